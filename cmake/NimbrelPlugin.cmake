@@ -1,0 +1,32 @@
+# The NIMBREL plug-in: JUCE's wrappers around the processor in nimbrel_core, built as VST3, LV2
+# and Standalone. Artefacts land in <build>/NIMBREL_artefacts/<config>/<format>/.
+
+juce_add_plugin(NIMBREL
+    PRODUCT_NAME "${NIMBREL_PRODUCT_NAME}"
+    COMPANY_NAME "${NIMBREL_COMPANY_NAME}"
+    COMPANY_WEBSITE "${NIMBREL_WEBSITE_URL}"
+    VERSION "${NIMBREL_VERSION}"
+    BUNDLE_ID com.quorvath.nimbrel
+    PLUGIN_MANUFACTURER_CODE Qvth
+    PLUGIN_CODE Nmbr
+    FORMATS VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx Reverb
+    LV2URI "${NIMBREL_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# Debian's JUCE reads the LV2 URI only from this definition.
+target_compile_definitions(NIMBREL PUBLIC
+    JucePlugin_LV2URI="${NIMBREL_LV2_URI}"
+    JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE=0)
+target_link_libraries(NIMBREL PUBLIC nimbrel_core)
+
+# Installs the plug-ins into the user's plug-in folders: cmake --install <build> (see README).
+install(DIRECTORY "$<TARGET_PROPERTY:NIMBREL_VST3,JUCE_PLUGIN_ARTEFACT_FILE>"
+        DESTINATION "$ENV{HOME}/.vst3" USE_SOURCE_PERMISSIONS COMPONENT plugins)
+install(DIRECTORY "$<TARGET_PROPERTY:NIMBREL_LV2,JUCE_PLUGIN_ARTEFACT_FILE>"
+        DESTINATION "$ENV{HOME}/.lv2" USE_SOURCE_PERMISSIONS COMPONENT plugins)

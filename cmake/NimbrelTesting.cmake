@@ -1,0 +1,39 @@
+# nimbrel_add_gtest(name SOURCES ... LIBRARIES ... [JUCE] [XVFB] [LABELS ...])
+# One GoogleTest executable registered with CTest. JUCE tests get a main that initialises JUCE;
+# XVFB runs the test under a virtual display for code that needs one.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+find_program(NIMBREL_XVFB_RUN xvfb-run)
+
+add_library(nimbrel_test_support STATIC
+    ${CMAKE_SOURCE_DIR}/tests/common/AllocationCounter.cpp)
+target_include_directories(nimbrel_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/common)
+target_link_libraries(nimbrel_test_support PUBLIC GTest::gtest)
+
+add_library(nimbrel_juce_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp)
+target_link_libraries(nimbrel_juce_test_main PUBLIC nimbrel_core GTest::gtest)
+
+function(nimbrel_add_gtest name)
+    cmake_parse_arguments(ARG "JUCE;XVFB" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE nimbrel_test_support nimbrel_warnings ${ARG_LIBRARIES})
+    if(ARG_JUCE)
+        target_link_libraries(${name} PRIVATE nimbrel_juce_test_main)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_compile_definitions(${name} PRIVATE NIMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                               NIMBREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 600)
+    endif()
+    if(ARG_XVFB AND NIMBREL_XVFB_RUN)
+        # One CTest entry per executable: a virtual display per test case would be slow.
+        add_test(NAME ${name} COMMAND ${NIMBREL_XVFB_RUN} -a $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                             PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    endif()
+endfunction()

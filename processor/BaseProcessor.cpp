@@ -1,0 +1,252 @@
+#include "BaseProcessor.h"
+
+#include "ParameterText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace QVT
+{
+bool sampleRatesEqual (double a, double b) noexcept
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    auto difference = std::abs (a - b);
+    return difference <= std::numeric_limits<double>::min()
+        || difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<double>::epsilon();
+}
+
+BaseProcessor::BaseProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, nullptr)
+{
+}
+
+BaseProcessor::~BaseProcessor() = default;
+
+void BaseProcessor::finishCreation (std::unique_ptr<BaseDsp> engine)
+{
+    dsp = std::move (engine);
+    createParameters();
+    valueTreeState.state = juce::ValueTree (juce::Identifier ("OK"));
+    createPresets();
+}
+
+const juce::String BaseProcessor::getName() const
+{
+    return "NIMBREL";
+}
+
+double BaseProcessor::getTailLengthSeconds() const
+{
+    return dsp != nullptr ? dsp->getTailLengthSeconds() : 0.0;
+}
+
+juce::AudioProcessorEditor* BaseProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void BaseProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    auto previousRate = lastSampleRate.load();
+    auto inputs = getTotalNumInputChannels();
+    auto outputs = getTotalNumOutputChannels();
+
+    if (previousRate == 0.0)
+        ignoreNextProgramChange = true;
+    else if (! sampleRatesEqual (previousRate, sampleRate) || lastBlockSize != maximumBlockSize
+             || lastNumInputChannels != inputs || lastNumOutputChannels != outputs)
+        resendAllParameters = true;
+
+    lastSampleRate = sampleRate;
+    lastBlockSize = maximumBlockSize;
+    lastNumInputChannels = inputs;
+    lastNumOutputChannels = outputs;
+
+    dsp->prepareToPlay (sampleRate, maximumBlockSize, inputs, outputs);
+
+    if (dsp->getLatency() != getLatencySamples())
+        setLatencySamples (dsp->getLatency());
+}
+
+void BaseProcessor::updateParameters() noexcept
+{
+    const bool resendAll = resendAllParameters.load();
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto value = parameterValues[i]->load (std::memory_order_relaxed);
+        if (resendAll || std::abs (lastSentValues[i] - value) >= 1.0e-4f)
+        {
+            lastSentValues[i] = value;
+            dsp->parameterChanged (i, value);
+            parameterChanged (i, value);
+        }
+    }
+    resendAllParameters = false;
+}
+
+template <typename Sample>
+void BaseProcessor::processBlockInPlace (juce::AudioBuffer<Sample>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+    ignoreNextProgramChange = false;
+    updateParameters();
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    if constexpr (std::is_same_v<Sample, float>)
+        dsp->processFloat (buffer.getNumSamples(), channels, channels);
+    else
+        dsp->processDouble (buffer.getNumSamples(), channels, channels);
+}
+
+template <typename Sample>
+void BaseProcessor::processBypassedInPlace (juce::AudioBuffer<Sample>& buffer)
+{
+    if (getLatencySamples() != 0)
+    {
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        if constexpr (std::is_same_v<Sample, float>)
+            dsp->processBypassedFloat (buffer.getNumSamples(), channels, channels);
+        else
+            dsp->processBypassedDouble (buffer.getNumSamples(), channels, channels);
+        return;
+    }
+
+    if (buffer.hasBeenCleared())
+        return;
+
+    auto* mainInput = getBus (true, 0);
+    auto firstExtra = mainInput != nullptr ? mainInput->getNumberOfChannels() : 0;
+    for (int ch = firstExtra; ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processBlockInPlace (buffer); }
+void BaseProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processBlockInPlace (buffer); }
+void BaseProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processBypassedInPlace (buffer); }
+void BaseProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processBypassedInPlace (buffer); }
+
+bool BaseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    auto in = layouts.getMainInputChannelSet();
+    auto out = layouts.getMainOutputChannelSet();
+    return ! in.isDisabled() && ! out.isDisabled() && in.size() <= 2 && out.size() <= 2 && in == out;
+}
+
+//==============================================================================
+void BaseProcessor::registerParameter (int index, std::unique_ptr<juce::RangedAudioParameter> parameter,
+                                       float defaultRawValue)
+{
+    auto id = parameter->getParameterID();
+    valueTreeState.createAndAddParameter (std::move (parameter));
+    parameterValues[index] = valueTreeState.getRawParameterValue (id);
+    lastSentValues[index] = defaultRawValue;
+    parameterIds[index] = id;
+    ++numParameters;
+}
+
+void BaseProcessor::createFloatParameter_ (int index, const juce::String& name, float defaultValue,
+                                           const juce::AudioParameterFloatAttributes& attributes, int versionHint)
+{
+    registerParameter (index,
+                       std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (name, versionHint), name,
+                                                                    juce::NormalisableRange<float> (0.0f, 1.0f),
+                                                                    defaultValue, attributes),
+                       defaultValue);
+}
+
+void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue,
+                                          ValueToText valueToText, TextToValue textToValue, int versionHint)
+{
+    createFloatParameter_ (index, name, defaultValue,
+                           juce::AudioParameterFloatAttributes()
+                               .withStringFromValueFunction (std::move (valueToText))
+                               .withValueFromStringFunction (std::move (textToValue))
+                               .withMeta (false),
+                           versionHint);
+}
+
+void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue,
+                                          float displayMinimum, float displayMaximum, const juce::String& label,
+                                          int versionHint)
+{
+    createFloatParameter (
+        index, name, defaultValue,
+        [=] (float v, int) { return ParameterText::linearToText (v, displayMinimum, displayMaximum, label); },
+        [=] (const juce::String& text) { return ParameterText::linearFromText (text, displayMinimum, displayMaximum); },
+        versionHint);
+}
+
+void BaseProcessor::createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
+                                            int defaultIndex, int versionHint)
+{
+    registerParameter (index,
+                       std::make_unique<juce::AudioParameterChoice> (juce::ParameterID (name, versionHint), name,
+                                                                     choices, defaultIndex),
+                       (float) defaultIndex);
+}
+
+void BaseProcessor::setParameterValue (int index, float normalisedValue)
+{
+    if (auto* parameter = valueTreeState.getParameter (parameterIds[index]))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValue (normalisedValue);
+        parameter->sendValueChangedMessageToListeners (normalisedValue);
+        parameter->endChangeGesture();
+    }
+}
+
+//==============================================================================
+int BaseProcessor::getNumPrograms() { return numPrograms; }
+int BaseProcessor::getCurrentProgram() { return currentProgram; }
+
+static int clampProgramIndex (int index, int count)
+{
+    if (index < 1)
+        return 0;
+    return index >= count ? count - 1 : index;
+}
+
+void BaseProcessor::setCurrentProgram (int index)
+{
+    if (ignoreNextProgramChange.exchange (false))
+        return;
+    if (numPrograms == 0)
+        return;
+
+    currentProgram = clampProgramIndex (index, numPrograms);
+    const auto& program = programs[currentProgram];
+    for (int i = 0; i < program.numValues; ++i)
+        if (auto* parameter = valueTreeState.getParameter (parameterIds[i]))
+            parameter->setValueNotifyingHost (program.values[i]);
+}
+
+const juce::String BaseProcessor::getProgramName (int index)
+{
+    return numPrograms == 0 ? juce::String() : programs[clampProgramIndex (index, numPrograms)].name;
+}
+
+//==============================================================================
+void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = valueTreeState.copyState();
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
+        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+} // namespace QVT

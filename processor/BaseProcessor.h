@@ -1,0 +1,122 @@
+#pragma once
+
+#include "BaseDsp.h"
+#include "FactoryProgram.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace QVT
+{
+/** The plug-in as the host sees it, shared by the maker's products: buses, the parameter registry
+    and its per-block push to the engine, preparation bookkeeping, programs and state.
+
+    A product derives from it, creates its parameters in createParameters() with the factories
+    below, fills its programs in createPresets() and supplies its editor and bus-layout rule.
+*/
+class BaseProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int maxParameters = 64;
+    static constexpr int maxPrograms = 32;
+
+    BaseProcessor();
+    ~BaseProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Creates the product's parameters; called once by the creation function. */
+    virtual void createParameters() = 0;
+    /** Audio thread: called after the engine received a parameter change. */
+    virtual void parameterChanged (int /*index*/, float /*value*/) {}
+    /** Fills the factory program table; called once by the creation function. */
+    virtual void createPresets() {}
+    /** Any thread: sets a parameter as one complete change gesture. */
+    void setParameterValue (int index, float normalisedValue);
+
+    /** Gives the tree its root type and fills the programs; the creation function's last steps. */
+    void finishCreation (std::unique_ptr<BaseDsp> engine);
+
+    std::atomic<bool> ignoreNextProgramChange { true };
+    std::atomic<bool> resendAllParameters { false };
+
+protected:
+    using ValueToText = std::function<juce::String (float, int)>;
+    using TextToValue = std::function<float (const juce::String&)>;
+
+    void createFloatParameter_ (int index, const juce::String& name, float defaultValue,
+                                const juce::AudioParameterFloatAttributes& attributes, int versionHint);
+    void createFloatParameter (int index, const juce::String& name, float defaultValue,
+                               ValueToText valueToText, TextToValue textToValue, int versionHint);
+    void createFloatParameter (int index, const juce::String& name, float defaultValue,
+                               float displayMinimum, float displayMaximum, const juce::String& label,
+                               int versionHint);
+    void createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
+                                 int defaultIndex, int versionHint);
+
+    /** Audio thread: pushes every value that moved by 1e-4 since it was last sent. */
+    void updateParameters() noexcept;
+
+    std::atomic<float>* parameterValues[maxParameters] = {};
+    float lastSentValues[maxParameters] = {};
+    int numParameters = 0;
+
+    FactoryProgram programs[maxPrograms];
+    int numPrograms = 0;
+    int currentProgram = 0;
+
+public:
+    std::unique_ptr<BaseDsp> dsp;
+    juce::AudioProcessorValueTreeState valueTreeState;
+    juce::String parameterIds[maxParameters];
+
+    std::atomic<double> lastSampleRate { 0.0 };
+    std::atomic<int> lastBlockSize { 0 };
+    std::atomic<int> lastNumInputChannels { 0 };
+    std::atomic<int> lastNumOutputChannels { 0 };
+
+private:
+    void registerParameter (int index, std::unique_ptr<juce::RangedAudioParameter> parameter, float defaultRawValue);
+    template <typename Sample>
+    void processBlockInPlace (juce::AudioBuffer<Sample>& buffer);
+    template <typename Sample>
+    void processBypassedInPlace (juce::AudioBuffer<Sample>& buffer);
+
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<double>::is_always_lock_free
+                   && std::atomic<int>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseProcessor)
+};
+
+/** True when two sample rates count as the same preparation: within the smallest normal double or
+    the relative double epsilon; non-finite values only when they compare equal. */
+bool sampleRatesEqual (double a, double b) noexcept;
+
+} // namespace QVT
