@@ -20,12 +20,14 @@ target_compile_definitions(nimbrel_juce_settings INTERFACE
     JUCE_PLUGINHOST_LV2=1
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    LINUX=1
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
 foreach(module IN LISTS NIMBREL_JUCE_MODULES)
     target_compile_definitions(nimbrel_juce_settings INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 target_include_directories(nimbrel_juce_settings SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+# Header-only SDK include paths (VST3, LV2) that the hosting code and the plug-in wrappers need.
+target_link_libraries(nimbrel_juce_settings INTERFACE juce::juce_vst3_headers juce::juce_lilv_headers)
 
 # Debian's JUCE leaves these libraries out of its module sources and links the system's copies.
 find_package(PkgConfig REQUIRED)
