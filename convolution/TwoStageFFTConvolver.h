@@ -1,0 +1,84 @@
+#pragma once
+
+#include "FFTConvolver.h"
+
+#include <cstddef>
+
+namespace fftconvolver
+{
+/** Zero-latency convolution with a long response in three stages: samples [0, T) with
+    partitions of H every call, [T, 2T) with partitions of H once per H samples, and the rest with
+    partitions of T once per T samples, added with a delay equal to their offset. */
+class TwoStageFFTConvolver
+{
+public:
+    /** How the late stage's work for one window is placed in time. */
+    enum class Schedule
+    {
+        whole,  // all of it in the step that completes the window
+        spread  // spread over the H-sized steps of the following window; identical output
+    };
+
+    TwoStageFFTConvolver();
+    TwoStageFFTConvolver (const TwoStageFFTConvolver&) = delete;
+    TwoStageFFTConvolver& operator= (const TwoStageFFTConvolver&) = delete;
+    virtual ~TwoStageFFTConvolver();
+
+    /** The smaller block size becomes H, the larger T (each rounded up to a power of two).
+        False when either is 0. Allocates. */
+    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+
+    /** Loads another response of at most the initial length, without allocating. Stages the new
+        response does not reach are loaded from fallbackIr (at least as long as the initial
+        response; zeros silence them). irLen 0 changes nothing. False, changing nothing, when the
+        response is longer than the one init was given. */
+    bool update (const float* ir, const float* fallbackIr, size_t irLen);
+
+    /** Convolves len samples; input and output must not overlap. Allocates nothing. */
+    void process (const float* input, float* output, size_t len);
+
+    /** Frees everything and returns to the constructed state. */
+    void reset();
+
+    /** Selects the late-stage schedule; may be changed between process calls. */
+    void setSchedule (Schedule newSchedule);
+    Schedule getSchedule() const noexcept { return schedule; }
+
+protected:
+    /** Starts the late stage on the window in the background input. */
+    virtual void startBackgroundProcessing();
+    /** Returns once the late stage's result for the last started window is complete. */
+    virtual void waitForBackgroundProcessing();
+    /** Runs the late convolver over the background input into the late output, T samples. */
+    void doBackgroundProcessing();
+
+private:
+    size_t headBlockSize = 0;
+    size_t tailBlockSize = 0;
+    size_t headLength = 0;
+    size_t middleLength = 0;
+    size_t lateLength = 0;
+    FFTConvolver headConvolver;
+    FFTConvolver middleConvolver;
+    SampleBuffer middleOutput;
+    SampleBuffer middlePrecalculated;
+    FFTConvolver lateConvolver;
+    SampleBuffer lateOutput;
+    SampleBuffer latePrecalculated;
+    SampleBuffer tailInput;
+    size_t tailInputFill = 0;
+    size_t precalculatedPos = 0;
+    SampleBuffer backgroundInput;
+    bool hasMiddleStage = false;
+    bool hasLateStage = false;
+    size_t initialLength = 0;
+
+    Schedule schedule = Schedule::spread;
+    bool latePending = false;   // a window's late work has been started and is not finished
+    bool lateBegun = false;     // its forward transform is done
+    size_t lateStepsLeft = 0;   // H-sized steps left before the window boundary that needs it
+
+    void advanceLateWork();
+};
+
+} // namespace fftconvolver
