@@ -76,7 +76,7 @@ private:
     Schedule schedule = Schedule::spread;
     bool latePending = false;   // a window's late work has been started and is not finished
     bool lateBegun = false;     // its forward transform is done
-    size_t lateStepsLeft = 0;   // H-sized steps left before the window boundary that needs it
+    size_t lateStep = 0;        // H-sized steps of the window done since it started
 
     void advanceLateWork();
 };

@@ -1,0 +1,177 @@
+#include "FFTConvolver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fftconvolver
+{
+namespace
+{
+size_t nextPowerOfTwo (size_t n)
+{
+    size_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+} // namespace
+
+FFTConvolver::FFTConvolver() = default;
+
+FFTConvolver::~FFTConvolver() { reset(); }
+
+void FFTConvolver::reset()
+{
+    segments.clear();
+    segmentsIR.clear();
+    blockLength = 0;
+    segSize = 0;
+    segCount = 0;
+    complexSize = 0;
+    fftBuffer.clear();
+    fft.init (0);
+    preMultiplied.clear();
+    conv.clear();
+    overlap.clear();
+    inputBuffer.clear();
+    current = 0;
+    inputBufferFill = 0;
+    nextPartition = 0;
+}
+
+bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
+{
+    reset();
+    if (blockSize == 0)
+        return false;
+    if (irLen == 0)
+        return true;
+
+    blockLength = nextPowerOfTwo (blockSize);
+    segSize = 2 * blockLength;
+    // Integer ceiling: a float quotient can round down for long responses and drop their end.
+    const size_t count = (irLen + blockLength - 1) / blockLength;
+    complexSize = audiofft::AudioFFT::ComplexSize (segSize);
+
+    fft.init (segSize);
+    fftBuffer.resize (segSize);
+
+    segments.reserve (count);
+    segmentsIR.reserve (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        segments.push_back (std::make_unique<SplitComplex> (complexSize));
+        segmentsIR.push_back (std::make_unique<SplitComplex> (complexSize));
+    }
+    segCount = count;
+    update (ir, irLen);
+
+    preMultiplied.resize (complexSize);
+    conv.resize (complexSize);
+    overlap.resize (blockLength);
+    inputBuffer.resize (blockLength);
+    inputBufferFill = 0;
+    current = 0;
+    return true;
+}
+
+bool FFTConvolver::update (const float* ir, size_t irLen)
+{
+    if (blockLength == 0)
+        return irLen == 0;
+
+    const size_t count = (irLen + blockLength - 1) / blockLength;
+    if (count > segmentsIR.size())
+        return false;
+
+    segCount = count;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t n = std::min (blockLength, irLen - i * blockLength);
+        std::memcpy (fftBuffer.data(), ir + i * blockLength, n * sizeof (float));
+        std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
+        fft.fft (fftBuffer.data(), segmentsIR[i]->re(), segmentsIR[i]->im());
+    }
+    return true;
+}
+
+void FFTConvolver::transformInput()
+{
+    std::memcpy (fftBuffer.data(), inputBuffer.data(), blockLength * sizeof (float));
+    std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
+    fft.fft (fftBuffer.data(), segments[current]->re(), segments[current]->im());
+}
+
+// Adds partition 0's product to the older partitions' sum, transforms back and overlaps.
+void FFTConvolver::finishStep (float* output, size_t pos, size_t n)
+{
+    conv.copyFrom (preMultiplied);
+    ComplexMultiplyAccumulate (conv, *segments[current], *segmentsIR[0]);
+    fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+    Sum (output, fftBuffer.data() + pos, overlap.data() + pos, n);
+
+    inputBufferFill += n;
+    if (inputBufferFill == blockLength)
+    {
+        inputBuffer.setZero();
+        inputBufferFill = 0;
+        std::memcpy (overlap.data(), fftBuffer.data() + blockLength, blockLength * sizeof (float));
+        current = (current > 0) ? (current - 1) : (segCount - 1);
+    }
+}
+
+void FFTConvolver::process (const float* input, float* output, size_t len)
+{
+    if (segCount == 0)
+    {
+        std::fill (output, output + len, 0.0f);
+        return;
+    }
+
+    size_t processed = 0;
+    while (processed < len)
+    {
+        const bool blockStarts = inputBufferFill == 0;
+        const size_t n = std::min (len - processed, blockLength - inputBufferFill);
+        const size_t pos = inputBufferFill;
+        std::memcpy (inputBuffer.data() + pos, input + processed, n * sizeof (float));
+        transformInput();
+
+        // Partitions 1 … S−1 only see earlier blocks: their sum is formed once per block.
+        // (current + i) mod S is the block that arrived i blocks ago.
+        if (blockStarts)
+        {
+            preMultiplied.setZero();
+            for (size_t i = 1; i < segCount; ++i)
+                ComplexMultiplyAccumulate (preMultiplied, *segmentsIR[i], *segments[(current + i) % segCount]);
+        }
+
+        finishStep (output + processed, pos, n);
+        processed += n;
+    }
+}
+
+void FFTConvolver::beginBlock (const float* input)
+{
+    std::memcpy (inputBuffer.data(), input, blockLength * sizeof (float));
+    transformInput();
+    preMultiplied.setZero();
+    nextPartition = 1;
+}
+
+size_t FFTConvolver::accumulatePartitions (size_t count)
+{
+    const size_t end = std::min (segCount, nextPartition + count);
+    for (; nextPartition < end; ++nextPartition)
+        ComplexMultiplyAccumulate (preMultiplied, *segmentsIR[nextPartition],
+                                   *segments[(current + nextPartition) % segCount]);
+    return segCount > nextPartition ? segCount - nextPartition : 0;
+}
+
+void FFTConvolver::finishBlock (float* output)
+{
+    accumulatePartitions (segCount);
+    finishStep (output, 0, blockLength);
+}
+
+} // namespace fftconvolver

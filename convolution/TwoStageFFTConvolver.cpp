@@ -1,0 +1,250 @@
+#include "TwoStageFFTConvolver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fftconvolver
+{
+namespace
+{
+size_t nextPowerOfTwo (size_t n)
+{
+    size_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+} // namespace
+
+TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
+
+TwoStageFFTConvolver::~TwoStageFFTConvolver() { reset(); }
+
+void TwoStageFFTConvolver::reset()
+{
+    headBlockSize = 0;
+    tailBlockSize = 0;
+    headLength = 0;
+    middleLength = 0;
+    lateLength = 0;
+    initialLength = 0;
+    headConvolver.reset();
+    middleConvolver.reset();
+    middleOutput.clear();
+    middlePrecalculated.clear();
+    lateConvolver.reset();
+    lateOutput.clear();
+    latePrecalculated.clear();
+    tailInput.clear();
+    tailInputFill = 0;
+    precalculatedPos = 0;
+    backgroundInput.clear();
+    hasMiddleStage = false;
+    hasLateStage = false;
+    latePending = false;
+    lateBegun = false;
+    lateStep = 0;
+}
+
+bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+{
+    reset();
+    if (headSize == 0 || tailSize == 0)
+        return false;
+    if (headSize > tailSize)
+        std::swap (headSize, tailSize);
+    if (irLen == 0)
+        return true;
+
+    headBlockSize = nextPowerOfTwo (headSize);
+    tailBlockSize = nextPowerOfTwo (tailSize);
+    initialLength = irLen;
+    const size_t t = tailBlockSize;
+
+    headLength = std::min (t, irLen);
+    headConvolver.init (headBlockSize, ir, headLength);
+
+    if (irLen > t)
+    {
+        middleLength = std::min (t, irLen - t);
+        middleConvolver.init (headBlockSize, ir + t, middleLength);
+        middleOutput.resize (t);
+        middlePrecalculated.resize (t);
+        hasMiddleStage = true;
+    }
+
+    if (irLen > 2 * t)
+    {
+        lateLength = irLen - 2 * t;
+        lateConvolver.init (t, ir + 2 * t, lateLength);
+        lateOutput.resize (t);
+        latePrecalculated.resize (t);
+        backgroundInput.resize (t);
+        hasLateStage = true;
+    }
+
+    if (middlePrecalculated.size() > 0 || latePrecalculated.size() > 0)
+        tailInput.resize (t);
+
+    tailInputFill = 0;
+    precalculatedPos = 0;
+    return true;
+}
+
+bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, size_t irLen)
+{
+    if (irLen == 0)
+        return true;
+    // Every stage holds as many partitions as init's response needed, and no more.
+    if (irLen > initialLength)
+        return false;
+
+    // Work already under way belongs to a window the old response was in force for.
+    waitForBackgroundProcessing();
+
+    const size_t t = tailBlockSize;
+    headLength = std::min (t, irLen);
+    headConvolver.update (ir, headLength);
+
+    if (irLen > t)
+    {
+        middleLength = std::min (t, irLen - t);
+        middleConvolver.update (ir + t, middleLength);
+    }
+    else if (hasMiddleStage)
+    {
+        middleConvolver.update (fallbackIr + t, middleLength);
+    }
+
+    if (irLen > 2 * t)
+    {
+        lateLength = irLen - 2 * t;
+        lateConvolver.update (ir + 2 * t, lateLength);
+    }
+    else if (hasLateStage)
+    {
+        lateConvolver.update (fallbackIr + 2 * t, lateLength);
+    }
+    return true;
+}
+
+void TwoStageFFTConvolver::process (const float* input, float* output, size_t len)
+{
+    headConvolver.process (input, output, len);
+    if (tailInput.size() == 0)
+        return;
+
+    const size_t h = headBlockSize;
+    const size_t t = tailBlockSize;
+    size_t processed = 0;
+    while (processed < len)
+    {
+        const size_t n = std::min (len - processed, h - (tailInputFill % h));
+        float* out = output + processed;
+
+        if (middlePrecalculated.size() > 0)
+            Sum (out, out, middlePrecalculated.data() + precalculatedPos, n);
+        if (latePrecalculated.size() > 0)
+            Sum (out, out, latePrecalculated.data() + precalculatedPos, n);
+        precalculatedPos += n;
+
+        std::memcpy (tailInput.data() + tailInputFill, input + processed, n * sizeof (float));
+        tailInputFill += n;
+
+        if (hasMiddleStage && tailInputFill % h == 0)
+        {
+            const size_t start = tailInputFill - h;
+            middleConvolver.process (tailInput.data() + start, middleOutput.data() + start, h);
+            if (tailInputFill == t)
+                middleOutput.swap (middlePrecalculated);
+        }
+
+        if (hasLateStage && tailInputFill == t && backgroundInput.size() == t && lateOutput.size() == t)
+        {
+            waitForBackgroundProcessing();
+            lateOutput.swap (latePrecalculated);
+            backgroundInput.copyFrom (tailInput);
+            startBackgroundProcessing();
+        }
+        else if (latePending && tailInputFill % h == 0)
+        {
+            advanceLateWork();
+        }
+
+        if (tailInputFill == t)
+        {
+            tailInputFill = 0;
+            precalculatedPos = 0;
+        }
+        processed += n;
+    }
+}
+
+void TwoStageFFTConvolver::setSchedule (Schedule newSchedule)
+{
+    if (newSchedule == Schedule::whole)
+        waitForBackgroundProcessing();
+    schedule = newSchedule;
+}
+
+void TwoStageFFTConvolver::startBackgroundProcessing()
+{
+    if (schedule == Schedule::whole)
+    {
+        doBackgroundProcessing();
+        return;
+    }
+    latePending = true;
+    lateBegun = false;
+    lateStep = 0;
+}
+
+void TwoStageFFTConvolver::waitForBackgroundProcessing()
+{
+    if (! latePending)
+        return;
+    if (! lateBegun)
+        lateConvolver.beginBlock (backgroundInput.data());
+    lateConvolver.finishBlock (lateOutput.data());
+    latePending = false;
+    lateBegun = false;
+}
+
+void TwoStageFFTConvolver::doBackgroundProcessing()
+{
+    lateConvolver.process (backgroundInput.data(), lateOutput.data(), tailBlockSize);
+}
+
+/*  One H-sized step of the window that follows the one being convolved; the window has
+    K = T / H steps and the last one must find the result complete. With K − 1 ≥ 3 steps before
+    it: the forward transform in the first, the inverse in step K − 1 and the partition products
+    evenly in between; with fewer steps the products share the first and last. The order of all
+    arithmetic is that of a whole block, so the output does not depend on the schedule. */
+void TwoStageFFTConvolver::advanceLateWork()
+{
+    const size_t steps = tailBlockSize / headBlockSize - 1; // steps before the boundary
+    ++lateStep;
+    if (lateStep > steps)
+        return;
+
+    if (! lateBegun)
+    {
+        lateConvolver.beginBlock (backgroundInput.data());
+        lateBegun = true;
+    }
+
+    const size_t products = lateConvolver.segmentCount() - 1;
+    const size_t productSteps = steps >= 3 ? steps - 2 : steps;
+    const size_t firstProductStep = steps >= 3 ? 2 : 1;
+    if (lateStep >= firstProductStep && lateStep < firstProductStep + productSteps)
+    {
+        const size_t doneAfter = products * (lateStep - firstProductStep + 1) / productSteps;
+        const size_t doneBefore = products * (lateStep - firstProductStep) / productSteps;
+        lateConvolver.accumulatePartitions (doneAfter - doneBefore);
+    }
+
+    if (lateStep == steps)
+        waitForBackgroundProcessing();
+}
+
+} // namespace fftconvolver
