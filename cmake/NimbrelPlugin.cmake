@@ -26,7 +26,13 @@ target_compile_definitions(NIMBREL PUBLIC
 target_link_libraries(NIMBREL PUBLIC nimbrel_core)
 
 # Installs the plug-ins into the user's plug-in folders: cmake --install <build> (see README).
-install(DIRECTORY "$<TARGET_PROPERTY:NIMBREL_VST3,JUCE_PLUGIN_ARTEFACT_FILE>"
+install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:NIMBREL_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
         DESTINATION "$ENV{HOME}/.vst3" USE_SOURCE_PERMISSIONS COMPONENT plugins)
-install(DIRECTORY "$<TARGET_PROPERTY:NIMBREL_LV2,JUCE_PLUGIN_ARTEFACT_FILE>"
+install(DIRECTORY "$<TARGET_FILE_DIR:NIMBREL_LV2>"
         DESTINATION "$ENV{HOME}/.lv2" USE_SOURCE_PERMISSIONS COMPONENT plugins)
+
+# JUCE writes the LV2 bundle's Turtle in a post-build step; this one, added after it, corrects it.
+add_custom_command(TARGET NIMBREL_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:NIMBREL_LV2>
+            -DURI=${NIMBREL_LV2_URI} -P ${CMAKE_SOURCE_DIR}/cmake/NimbrelFixLv2Turtle.cmake
+    VERBATIM)

@@ -1,0 +1,25 @@
+# cmake -DBUNDLE=<path to NIMBREL.lv2> -DURI=<plug-in URI> -P NimbrelFixLv2Turtle.cmake
+# Corrects the Turtle that JUCE writes into the LV2 bundle so that it validates against the LV2
+# schemas: parameters carry no port properties, the UI lists features and extension data in their
+# own places, the plug-in is a doap:Project, and the preset's program property is declared.
+# Run after JUCE's own post-build step; running it twice changes nothing.
+
+function(nimbrel_replace file from to)
+    file(READ "${file}" text)
+    string(REPLACE "${from}" "${to}" text "${text}")
+    file(WRITE "${file}" "${text}")
+endfunction()
+
+nimbrel_replace("${BUNDLE}/dsp.ttl" "\tlv2:portProperty lv2:enumeration ;\n" "")
+nimbrel_replace("${BUNDLE}/dsp.ttl" "\n\ta lv2:Plugin" "\n\ta doap:Project, lv2:Plugin")
+
+nimbrel_replace("${BUNDLE}/ui.ttl" "\t\tui:noUserResize ,\n\t\tui:resize ;" "\t\tui:resize ;")
+nimbrel_replace("${BUNDLE}/ui.ttl" "\t\tui:resize ,\n\t\topts:interface ,\n\t\topts:options ;"
+                                   "\t\tui:resize ,\n\t\tui:noUserResize ,\n\t\topts:options ;")
+
+file(READ "${BUNDLE}/manifest.ttl" manifest)
+string(FIND "${manifest}" "<${URI}:Program>\n\ta " declared)
+if(declared EQUAL -1)
+    file(APPEND "${BUNDLE}/manifest.ttl"
+        "\n<${URI}:Program>\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n\trdfs:label \"Program\" .\n")
+endif()

@@ -1,0 +1,162 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace nimbrel::test;
+
+class PluginBinary : public ::testing::TestWithParam<PluginFormat>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = loadBuiltPlugin (GetParam(), 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static juce::StringArray parameterTexts (juce::AudioPluginInstance& plugin)
+    {
+        juce::StringArray texts;
+        for (auto* p : plugin.getParameters())
+            texts.add (p->getCurrentValueAsText());
+        return texts;
+    }
+};
+
+// VST3 hosts list the parameters in the plug-in's order with its own texts. An LV2 host reads the
+// parameters from the bundle's Turtle, orders them by URI and shows plain values, since LV2 has no
+// value-to-text call; it also adds a bypass parameter of its own.
+TEST_P (PluginBinary, showsItsNameAndFiveParametersInOrder)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), juce::String ("NIMBREL"));
+    EXPECT_FALSE (plugin->acceptsMidi());
+
+    juce::StringArray names, texts;
+    for (auto* p : plugin->getParameters())
+    {
+        if (p->getName (64) == "Bypass")
+            continue;
+        names.add (p->getName (64));
+        texts.add (p->getCurrentValueAsText());
+    }
+
+    if (GetParam() == PluginFormat::vst3)
+    {
+        EXPECT_EQ (names.joinIntoString (","), "Power,BassCut,Damper,Delay,Mix");
+        EXPECT_EQ (texts.joinIntoString (","), "On,15.8 Hz,5,0.00 ms,16.60%");
+    }
+    else
+    {
+        EXPECT_EQ (names.joinIntoString (","), "BassCut,Damper,Delay,Mix,Power");
+        EXPECT_EQ (texts.joinIntoString (","), "0.1,4,0,0.166,1");
+    }
+}
+
+TEST_P (PluginBinary, negotiatesOnlyTheSupportedLayouts)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
+    // LV2 plug-ins have fixed ports: the bundle declares the default stereo layout only.
+    const bool vst3 = GetParam() == PluginFormat::vst3;
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), vst3 },
+        { Set::mono(), Set::stereo(), vst3 },
+        { Set::stereo(), Set::mono(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription());
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (plugin->setBusesLayout (layout) && plugin->getBusesLayout() == layout, c.accepted);
+    }
+}
+
+TEST_P (PluginBinary, processesBlocksInBothPrecisionsWithFiniteOutput)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, block == 0 && i == 0 ? 1.0f : 0.0f);
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+
+    if (plugin->supportsDoublePrecisionProcessing())
+    {
+        plugin->releaseResources();
+        plugin->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+        plugin->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<double> doubles (2, 512);
+        doubles.clear();
+        doubles.setSample (0, 0, 0.5);
+        plugin->processBlock (doubles, midi);
+        EXPECT_TRUE (std::isfinite (doubles.getSample (0, 0)));
+    }
+    plugin->releaseResources();
+}
+
+TEST_P (PluginBinary, stateRoundTripsThroughTheHostInterface)
+{
+    // LV2 exchanges parameter changes with the plug-in inside processed blocks.
+    auto runOneBlock = [] (juce::AudioPluginInstance& plugin)
+    {
+        plugin.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    };
+    auto find = [] (juce::AudioPluginInstance& plugin, const char* name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (64) == name)
+                return p;
+        return static_cast<juce::AudioProcessorParameter*> (nullptr);
+    };
+
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    find (*source, "Power")->setValueNotifyingHost (0.0f);
+    find (*source, "Damper")->setValueNotifyingHost (1.0f);
+    find (*source, "Mix")->setValueNotifyingHost (0.75f);
+    runOneBlock (*source);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    auto target = load();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*target);
+
+    EXPECT_EQ (parameterTexts (*target).joinIntoString (","), parameterTexts (*source).joinIntoString (","));
+    EXPECT_FLOAT_EQ (find (*target, "Damper")->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (find (*target, "Mix")->getValue(), 0.75f);
+    EXPECT_FLOAT_EQ (find (*target, "Power")->getValue(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),
+                          [] (const auto& info) { return std::string (formatName (info.param)); });
