@@ -1,0 +1,241 @@
+#include "AllocationCounter.h"
+#include "TestSignals.h"
+#include "TwoStageFFTConvolver.h"
+
+#include <gtest/gtest.h>
+
+using fftconvolver::TwoStageFFTConvolver;
+using Schedule = fftconvolver::TwoStageFFTConvolver::Schedule;
+using nimbrel::test::directConvolution;
+using nimbrel::test::noise;
+using nimbrel::test::runInCalls;
+
+namespace
+{
+void expectMatches (const std::vector<float>& actual, const std::vector<double>& expected, size_t from = 0)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t n = from; n < actual.size(); ++n)
+        ASSERT_NEAR (actual[n], expected[n], 5e-5 * (1.0 + std::abs (expected[n]))) << "sample " << n;
+}
+
+std::vector<float> impulseAt (size_t position)
+{
+    std::vector<float> ir (position + 1, 0.0f);
+    ir[position] = 1.0f;
+    return ir;
+}
+
+struct TwoStageCase
+{
+    const char* name;
+    std::vector<float> ir; // empty: noise of irLen samples
+    size_t irLen;
+    size_t head, tail;
+    std::vector<size_t> calls;
+};
+
+// Each case runs under both late-stage schedules: both must equal the direct convolution, and
+// each other to the last bit.
+class TwoStageMatchesDirect : public ::testing::TestWithParam<TwoStageCase>
+{
+};
+
+constexpr size_t H = 16, T = 128; // small sizes keep the direct oracle fast
+} // namespace
+
+TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
+{
+    const auto& c = GetParam();
+    const auto ir = c.ir.empty() ? noise (c.irLen, 61) : c.ir;
+    const auto x = noise (std::max<size_t> (3000, 3 * ir.size()), 62);
+
+    std::vector<float> outputs[2];
+    for (auto schedule : { Schedule::whole, Schedule::spread })
+    {
+        TwoStageFFTConvolver conv;
+        conv.setSchedule (schedule);
+        ASSERT_TRUE (conv.init (c.head, c.tail, ir.data(), ir.size()));
+        outputs[schedule == Schedule::spread] = runInCalls (conv, x, c.calls);
+    }
+    expectMatches (outputs[0], directConvolution (x, ir));
+    EXPECT_EQ (outputs[0], outputs[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Responses, TwoStageMatchesDirect,
+    ::testing::Values (
+        TwoStageCase { "headOnly", {}, T, H, T, { 1, 7, H + 3 } },
+        TwoStageCase { "middleWithOneSample", {}, T + 1, H, T, { H, 1, 2 * T + 5 } },
+        TwoStageCase { "lateWithOneSample", {}, 2 * T + 1, H, T, { 7, H + 3, T } },
+        TwoStageCase { "impulseInsideLateStage", impulseAt (2 * T + 5), 0, H, T, { 1, 7, H, H + 3, T, 3 * T + 5 } },
+        TwoStageCase { "lateEndsMidPartition", {}, 3 * T + 17, H, T, { 1, H, H + 3, T, 3 * T + 5 } },
+        TwoStageCase { "sizesGivenTheWrongWayRound", {}, 3 * T + 17, T, H, { H + 3 } },
+        TwoStageCase { "sizesRoundedUp", {}, 5 * T, 12, 100, { 100, 3 } },
+        TwoStageCase { "tailOnlyTwiceHead", {}, 700, 64, 128, { 1, 63, 300 } },
+        TwoStageCase { "headEqualsTail", {}, 700, 64, 64, { 5, 64, 129 } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (TwoStageFFTConvolver, refusesZeroBlockSizes)
+{
+    const auto ir = noise (100, 1);
+    TwoStageFFTConvolver conv;
+    EXPECT_FALSE (conv.init (0, 8192, ir.data(), ir.size()));
+    EXPECT_FALSE (conv.init (64, 0, ir.data(), ir.size()));
+    EXPECT_TRUE (conv.init (64, 8192, ir.data(), 0));
+}
+
+// Damper switches: updates at ragged moments (mid-window, at a window boundary, with late work
+// half done) with longer, shorter and silenced tails. Both schedules must stay bit-identical,
+// including host blocks longer than a whole window.
+TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
+{
+    const auto longest = noise (9 * T + 3, 71);
+    const auto shorter = noise (4 * T + 50, 72);
+    const auto headOnly = noise (T - 20, 73);
+    const std::vector<float> silence (longest.size(), 0.0f);
+    const auto x = noise (60 * T, 74);
+    const std::vector<size_t> calls { 3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17 };
+
+    std::vector<float> outputs[2];
+    for (auto schedule : { Schedule::whole, Schedule::spread })
+    {
+        TwoStageFFTConvolver conv;
+        conv.setSchedule (schedule);
+        conv.init (H, T, longest.data(), longest.size());
+        auto& y = outputs[schedule == Schedule::spread];
+        y.assign (x.size(), 0.0f);
+        size_t pos = 0;
+        for (size_t call = 0; pos < x.size(); ++call)
+        {
+            if (call % 9 == 4)
+            {
+                const auto& ir = (call / 9) % 3 == 0 ? shorter : (call / 9) % 3 == 1 ? headOnly : longest;
+                conv.update (ir.data(), silence.data(), ir.size());
+            }
+            const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+            conv.process (x.data() + pos, y.data() + pos, n);
+            pos += n;
+        }
+    }
+    EXPECT_EQ (outputs[0], outputs[1]);
+}
+
+TEST (TwoStageFFTConvolver, switchingScheduleMidStreamKeepsTheOutput)
+{
+    const auto ir = noise (6 * T, 75);
+    const auto x = noise (30 * T, 76);
+    TwoStageFFTConvolver reference, switching;
+    reference.init (H, T, ir.data(), ir.size());
+    switching.init (H, T, ir.data(), ir.size());
+
+    std::vector<float> a (x.size()), b (x.size());
+    for (size_t pos = 0, call = 0; pos < x.size(); pos += 100, ++call)
+    {
+        const size_t n = std::min<size_t> (100, x.size() - pos);
+        switching.setSchedule (call % 2 == 0 ? Schedule::whole : Schedule::spread);
+        reference.process (x.data() + pos, a.data() + pos, n);
+        switching.process (x.data() + pos, b.data() + pos, n);
+    }
+    EXPECT_EQ (a, b);
+}
+
+// With a silent fallback, a response shorter than T leaves only the head stage: once the results
+// precalculated with the old response have been added, the output is the new response's
+// convolution.
+TEST (TwoStageFFTConvolver, shortUpdateSilencesLaterStagesThroughFallback)
+{
+    const auto oldIr = noise (5 * T, 81);
+    const auto newIr = noise (T / 2, 82);
+    const std::vector<float> silence (oldIr.size(), 0.0f);
+    const auto x = noise (20 * T, 83);
+    const size_t switchAt = 3 * T + 40;
+
+    TwoStageFFTConvolver conv;
+    conv.init (H, T, oldIr.data(), oldIr.size());
+    std::vector<float> y (x.size());
+    conv.process (x.data(), y.data(), switchAt);
+    ASSERT_TRUE (conv.update (newIr.data(), silence.data(), newIr.size()));
+    conv.process (x.data() + switchAt, y.data() + switchAt, x.size() - switchAt);
+
+    expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
+}
+
+TEST (TwoStageFFTConvolver, updateWithSameLengthMatchesNewResponse)
+{
+    const auto oldIr = noise (5 * T, 84);
+    const auto newIr = noise (5 * T, 85);
+    const auto x = noise (20 * T, 86);
+    const size_t switchAt = 2 * T + 5;
+
+    TwoStageFFTConvolver conv;
+    conv.init (H, T, oldIr.data(), oldIr.size());
+    std::vector<float> y (x.size());
+    conv.process (x.data(), y.data(), switchAt);
+    conv.update (newIr.data(), newIr.data(), newIr.size());
+    conv.process (x.data() + switchAt, y.data() + switchAt, x.size() - switchAt);
+
+    expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
+}
+
+TEST (TwoStageFFTConvolver, emptyOrTooLongUpdateChangesNothing)
+{
+    const auto ir = noise (3 * T, 91);
+    const auto other = noise (3 * T + 1, 92);
+    const auto x = noise (10 * T, 93);
+
+    TwoStageFFTConvolver conv;
+    conv.init (H, T, ir.data(), ir.size());
+    std::vector<float> y (x.size());
+    conv.process (x.data(), y.data(), 2 * T + 3);
+    EXPECT_TRUE (conv.update (other.data(), other.data(), 0));
+    EXPECT_FALSE (conv.update (other.data(), other.data(), other.size()));
+    conv.process (x.data() + 2 * T + 3, y.data() + 2 * T + 3, x.size() - 2 * T - 3);
+
+    expectMatches (y, directConvolution (x, ir));
+}
+
+TEST (TwoStageFFTConvolver, resetEmptiesAndAllowsReinit)
+{
+    const auto ir = noise (4 * T, 94);
+    const auto x = noise (6 * T, 95);
+    TwoStageFFTConvolver conv;
+    conv.init (H, T, ir.data(), ir.size());
+    std::vector<float> y (x.size());
+    conv.process (x.data(), y.data(), 2 * T + 9); // leaves late work pending
+    conv.reset();
+
+    conv.process (x.data(), y.data(), 100);
+    EXPECT_EQ (std::vector<float> (y.begin(), y.begin() + 100), std::vector<float> (100, 0.0f));
+
+    ASSERT_TRUE (conv.init (H, T, ir.data(), ir.size()));
+    expectMatches (runInCalls (conv, x, { 37 }), directConvolution (x, ir));
+}
+
+TEST (TwoStageFFTConvolver, processAndUpdateAllocateNothing)
+{
+    const auto ir = noise (6 * T + 5, 96);
+    const auto shorter = noise (T + 3, 97);
+    const std::vector<float> silence (ir.size(), 0.0f);
+    const auto x = noise (12 * T, 98);
+
+    for (auto schedule : { Schedule::whole, Schedule::spread })
+    {
+        TwoStageFFTConvolver conv;
+        conv.setSchedule (schedule);
+        conv.init (H, T, ir.data(), ir.size());
+        std::vector<float> y (x.size());
+
+        nimbrel::test::AllocationCounter allocations;
+        conv.process (x.data(), y.data(), 5 * T + 3);
+        conv.update (shorter.data(), silence.data(), shorter.size());
+        conv.process (x.data() + 5 * T + 3, y.data() + 5 * T + 3, 3 * T);
+        conv.update (ir.data(), silence.data(), ir.size());
+        for (size_t pos = 8 * T + 3, n = 1; pos < x.size(); pos += n, n = 3 * n + 1)
+        {
+            n = std::min (n, x.size() - pos);
+            conv.process (x.data() + pos, y.data() + pos, n);
+        }
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+}
