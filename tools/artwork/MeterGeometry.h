@@ -13,9 +13,9 @@ namespace QVT::Artwork
 namespace MeterGeometry
 {
     constexpr float pivotX = 137.5f;
-    constexpr float pivotY = 150.0f;
-    constexpr float scaleRadius = 115.0f;
-    constexpr float halfSweepDegrees = 45.0f;
+    constexpr float pivotY = 158.0f;
+    constexpr float scaleRadius = 126.0f;
+    constexpr float halfSweepDegrees = 47.0f;
 
     /** Needle angle in radians from upright, clockwise positive, for a travel of 0..1. */
     inline float angleForTravel (float travel)

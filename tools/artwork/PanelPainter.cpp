@@ -263,7 +263,7 @@ void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
                     0.8f);
     }
     g.setColour (ink);
-    g.fillPath (lettering.centredText ("-", polar (pivot, M::scaleRadius + 14.0f, angleOf (0.0f)), 7.0f));
+    g.fillPath (lettering.centredText (juce::String::fromUTF8 ("\xe2\x88\x92"), polar (pivot, M::scaleRadius + 14.0f, angleOf (0.0f)), 7.0f));
     g.setColour (red);
     g.fillPath (lettering.centredText ("+", polar (pivot, M::scaleRadius + 14.0f, angleOf (1.04f)), 7.0f));
 
