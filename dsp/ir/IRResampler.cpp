@@ -30,12 +30,13 @@ std::vector<double> chebyshevWindow (int N)
     const double x0 = std::cosh (std::acosh (sidelobeRatio) / N);
 
     std::vector<double> spectrum ((size_t) N / 2 + 1);
-    double denominator = 1.0;
+    double spectrumSum = 0.0;
     for (int k = 1; k <= N / 2; ++k)
     {
         spectrum[(size_t) k] = chebyshev (N, x0 * std::cos (pi * k / points));
-        denominator += 2.0 / sidelobeRatio * spectrum[(size_t) k];
+        spectrumSum += spectrum[(size_t) k];
     }
+    const double denominator = 1.0 + 2.0 / sidelobeRatio * spectrumSum; // the centre's value: w(N/2) = 1
 
     std::vector<double> cosines ((size_t) points);
     for (int i = 0; i < points; ++i)
@@ -187,9 +188,16 @@ void IRResampler::convert (std::vector<float>& response, const StoredRateChoice&
 {
     if (! choice.convert)
         return;
+    const double storedLength = (double) response.size();
     changeSampleRate (response, choice.downFactor, choice.upFactor);
     if (choice.secondDownFactor != 1 || choice.secondUpFactor != 1)
         changeSampleRate (response, choice.secondDownFactor, choice.secondUpFactor);
+
+    // An approximate ratio is off by at most 0.005 %, which over a long tail is a few samples;
+    // the response gets the length it has at the host's own rate. The samples added or dropped
+    // lie in the faded end of the response.
+    if (choice.approximate)
+        response.resize ((size_t) std::floor (storedLength * choice.hostRate / choice.baseRate), 0.0f);
 }
 
 void IRResampler::clearHistories()

@@ -35,7 +35,9 @@ public:
         stage; a factor above maxFactor leaves the response untouched. Allocates. */
     void changeSampleRate (std::vector<float>& response, int downFactor, int upFactor);
 
-    /** Applies every step of choice (one or two conversions); nothing when choice.convert is false. */
+    /** The engine's entry point: applies every step of choice (one or two conversions) and, for
+        an approximated ratio, gives the result the length it has at the host's own rate,
+        floor(length * hostRate / baseRate). Nothing when choice.convert is false. Allocates. */
     void convert (std::vector<float>& response, const StoredRateChoice& choice);
 
     /** Zeroes both histories (the engine does this on every preparation). */

@@ -109,24 +109,24 @@ StoredRateChoice approximateChoice (double hostRate, double exactBase)
         }
     }
     if (chosen.up != 0)
-        return { chosenBase, chosen.down, chosen.up, true };
+        return { chosenBase, chosen.down, chosen.up, true, 1, 1, true, hostRate };
 
-    StoredRateChoice cascade { exactBase, 1, 1, true };
+    StoredRateChoice cascade { exactBase, 1, 1, true, 1, 1, true, hostRate };
     if (cheapestCascade (hostRate / exactBase, cascade))
         return cascade;
 
     // Far outside the audio rates: the nearest ratio the tables can hold.
     const auto closest = closestFraction (hostRate / exactBase);
-    return { exactBase, closest.down, closest.up, true };
+    return { exactBase, closest.down, closest.up, true, 1, 1, true, hostRate };
 }
 } // namespace
 
 StoredRateChoice chooseStoredRate (double hostRate)
 {
     if (hostRate == 44100.0 || hostRate == 48000.0)
-        return { hostRate, 1, 1, false };
+        return { hostRate, 1, 1, false, 1, 1, false, hostRate };
 
-    const StoredRateChoice unconverted { 48000.0, 1, 0, false };
+    const StoredRateChoice unconverted { 48000.0, 1, 0, false, 1, 1, false, hostRate };
     if (! std::isfinite (hostRate) || hostRate < 1.0)
         return unconverted;
     if (hostRate >= 2147483647.0)
@@ -140,7 +140,7 @@ StoredRateChoice chooseStoredRate (double hostRate)
     const auto down = (int64_t) (base / g);
     const auto up = (int64_t) (hostRate / g);
     if (down <= maxFactor && up <= maxFactor)
-        return { base, (int) down, (int) up, true };
+        return { base, (int) down, (int) up, true, 1, 1, false, hostRate };
 
     return approximateChoice (hostRate, base);
 }

@@ -6,8 +6,10 @@ namespace QVT
 
     The conversion is baseRate * upFactor / downFactor. For the few host rates that no single
     fraction with both terms <= IRResampler::maxFactor matches to within 0.005 %, a second
-    conversion by secondUpFactor / secondDownFactor follows the first (both 1 otherwise);
-    IRResampler::convert applies both. */
+    conversion by secondUpFactor / secondDownFactor follows the first (both 1 otherwise).
+    IRResampler::convert applies both steps and the length correction of approximated ratios;
+    calling IRResampler::changeSampleRate with downFactor and upFactor alone serves every rate
+    whose ratio is exact (all the usual ones). */
 struct StoredRateChoice
 {
     double baseRate;
@@ -16,6 +18,8 @@ struct StoredRateChoice
     bool convert;           // false: the stored responses are used as they are
     int secondDownFactor = 1;
     int secondUpFactor = 1;
+    bool approximate = false; // the factors only approximate hostRate / baseRate
+    double hostRate = 0.0;    // the rate asked for
 };
 
 /** Picks the stored rate (44100 or 48000 Hz) and the conversion factors for hostRate.
