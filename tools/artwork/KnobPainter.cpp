@@ -34,7 +34,10 @@ namespace
     {
         juce::Path p;
         p.addCentredArc (c.x, c.y, r1, r1, 0.0f, a0, a1, true);
-        p.addCentredArc (c.x, c.y, r0, r0, 0.0f, a1, a0, false);
+        if (r0 > 0.0f)
+            p.addCentredArc (c.x, c.y, r0, r0, 0.0f, a1, a0, false);
+        else
+            p.lineTo (c);
         p.closeSubPath();
         return p;
     }
@@ -63,7 +66,7 @@ juce::Image KnobPainter::renderFrame (float position) const
         {
             auto a0 = twoPi * (float) i / sectors;
             auto a1 = twoPi * (float) (i + 1) / sectors + 0.01f;
-            g.setColour (grey (0.13f + 0.30f * std::pow (litness (a0), 2.0f)));
+            g.setColour (grey (0.16f + 0.42f * std::pow (litness (a0), 2.0f)));
             g.fillPath (wedge (c, bodyRadius - 1.0f, skirtRadius, a0, a1));
         }
         g.setColour (grey (0.05f, 0.8f));
@@ -140,7 +143,7 @@ juce::Image KnobPainter::renderFrame (float position) const
         g.drawEllipse (cap.reduced (1.0f), 0.4f);
     }
 
-    Surfaces::spinGrain (image, c * pixelScale, capRadius * pixelScale - 2.0f, 26.0f, 7);
+    Surfaces::spinGrain (image, c * pixelScale, capRadius * pixelScale - 2.0f, 12.0f, 7);
 
     {
         juce::Graphics g (image);

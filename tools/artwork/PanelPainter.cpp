@@ -14,6 +14,7 @@ namespace
     const juce::Colour silverInk { 0xffdcd9d2 };
 
     constexpr float earWidth = 52.0f;
+    constexpr float titleLine = 46.0f; // where the knob titles stand
     const juce::Rectangle<float> centreSection { 466.0f, 12.0f, 350.0f, 211.0f };
 
     juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
@@ -76,6 +77,7 @@ void PanelPainter::paintFace (juce::Graphics& g) const
 
     // Folded edges of the plate.
     Surfaces::bevel (g, bounds.reduced (0.5f), 1.5f, 1.2f, false, 1.0f);
+
 }
 
 void PanelPainter::paintRackEars (juce::Graphics& g) const
@@ -138,6 +140,10 @@ void PanelPainter::paintCentreSection (juce::Graphics& g) const
     if (width > nameArea.getWidth() - 8.0f)
         capHeight *= (nameArea.getWidth() - 8.0f) / width;
     lettering.engrave (g, "NIMBREL", nameArea.getCentre(), capHeight, tracking, silverInk, 0.0f);
+
+    // The maker's name balances the lamp on the other side of the product name.
+    lettering.engrave (g, "Quorvath", { 518.0f, nameArea.getCentreY() }, 7.5f, 0.05f, silverInk.withAlpha (0.8f),
+                       0.0f);
 
     // Lamp socket: a knurled chrome nut around the jewel, with its legend below.
     auto lamp = lampSocket.toFloat();
@@ -203,7 +209,7 @@ void PanelPainter::paintKnobScale (juce::Graphics& g, const KnobScale& scale, ju
             lettering.engrave (g, mark.label, polar (centre, 65.0f, a), 6.0f, 0.02f, panelInk);
     }
 
-    lettering.engrave (g, scale.title, { centre.x, 33.0f }, 8.0f, 0.22f, panelInk);
+    lettering.engrave (g, scale.title, { centre.x, titleLine }, 8.0f, 0.22f, panelInk);
     if (scale.unit.isNotEmpty())
         lettering.engrave (g, scale.unit, { centre.x, centre.y + 62.0f }, 6.0f, 0.05f, panelInk);
 }
@@ -215,15 +221,15 @@ void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
     auto h = (float) Layout::meterWindow.getHeight();
 
     // The lamps sit behind the lower bezel, so the face glows warmest near its bottom centre.
-    juce::ColourGradient face (lit ? juce::Colour (0xfffcebb8) : juce::Colour (0xff3d3830), M::pivotX, h + 10.0f,
-                               lit ? juce::Colour (0xffd4923c) : juce::Colour (0xff1e1c19), M::pivotX - 170.0f,
+    juce::ColourGradient face (lit ? juce::Colour (0xfffcebb8) : juce::Colour (0xff58534a), M::pivotX, h + 10.0f,
+                               lit ? juce::Colour (0xffd4923c) : juce::Colour (0xff2b2926), M::pivotX - 170.0f,
                                -20.0f, true);
-    face.addColour (0.55, lit ? juce::Colour (0xfff2d08a) : juce::Colour (0xff302c26));
+    face.addColour (0.55, lit ? juce::Colour (0xfff2d08a) : juce::Colour (0xff46423b));
     g.setGradientFill (face);
     g.fillRect (0.0f, 0.0f, w, h);
 
     auto ink = lit ? juce::Colour (0xff1e1812) : juce::Colour (0xff121010);
-    auto red = lit ? juce::Colour (0xffc3261b) : juce::Colour (0xff3e1a15);
+    auto red = lit ? juce::Colour (0xffc3261b) : juce::Colour (0xff5a2a22);
     auto pivot = juce::Point<float> (M::pivotX, M::pivotY);
     auto angleOf = [] (float travel) { return M::angleForTravel (travel); };
 
@@ -291,12 +297,11 @@ void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
                                     0, false);
     g.setGradientFill (sideShade);
     g.fillRect (0.0f, 0.0f, 7.0f, h);
-    juce::ColourGradient glass (juce::Colours::white.withAlpha (0.10f), 0, 0, juce::Colours::transparentWhite,
-                                w * 0.45f, h, false);
+    // The curved glass catches a soft band of room light across its upper part.
+    juce::ColourGradient glass (juce::Colours::white.withAlpha (0.07f), 0, 0, juce::Colours::transparentWhite, 0,
+                                h * 0.45f, false);
     g.setGradientFill (glass);
-    juce::Path sheen;
-    sheen.addTriangle (0, 0, w * 0.7f, 0, 0, h * 0.9f);
-    g.fillPath (sheen);
+    g.fillRect (0.0f, 0.0f, w, h * 0.45f);
 }
 
 } // namespace QVT::Artwork

@@ -66,7 +66,7 @@ void spinGrain (juce::Image& image, juce::Point<float> centre, float radius, flo
             auto r = std::hypot ((float) x + 0.5f - centre.x, (float) y + 0.5f - centre.y);
             if (r >= radius || bits.getPixelColour (x, y).getAlpha() == 0)
                 continue;
-            auto ring = smoothNoise1D (r * 0.9f, 0, seed) - 0.5f;
+            auto ring = smoothNoise1D (r * 0.45f, 0, seed) - 0.5f;
             shadePixel (bits, x, y, strength * ring);
         }
 }
