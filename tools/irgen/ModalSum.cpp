@@ -22,7 +22,7 @@ double ModalSum::transducerGain (double f)
     const double driverCorner = 60.0;
     const double r = (f / driverCorner) * (f / driverCorner);
     const double driver = r / std::sqrt (1.0 + r * r);               // 2nd-order high-pass
-    const double pickupResponse = std::sqrt (1.0 + (f / 1000.0) * (f / 1000.0));
+    const double pickupResponse = std::sqrt (1.0 + (f / 2000.0) * (f / 2000.0));
     double top = 1.0;
     if (f >= fadeEnd)
         top = 0.0;
