@@ -135,7 +135,6 @@ private:
     int fadingActive = 0;
     std::array<int, numSlots> remainingTime {};
     std::array<size_t, numSlots> slotTailLength {};
-    std::array<bool, numSlots> slotSounding {};
     std::array<double, numConvolvers> inputFadePosition {};
     std::array<double, 2> outputFadePosition {};
     std::vector<float> fadedInputLeft, fadedInputRight; // scratch of the fading slots
