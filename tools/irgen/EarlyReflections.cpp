@@ -106,7 +106,7 @@ std::vector<double> EarlyReflections::flatten (const std::vector<double>& plateR
 {
     const size_t length = plateResponse.size();
     size_t fftSize = 1;
-    while (2 * fftSize < 3 * length) // room for the spectrum between the response's own bins
+    while (fftSize < 2 * length) // flat also between the response's own bins
         fftSize *= 2;
     const Fft fft (fftSize);
     const double n = (double) fftSize;
