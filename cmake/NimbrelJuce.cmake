@@ -34,15 +34,24 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(NIMBREL_JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
     libpng libjpeg flac vorbis vorbisfile vorbisenc ogg zlib freetype2 alsa)
 
-add_library(nimbrel_core STATIC)
-target_link_libraries(nimbrel_core
+# JUCE's modules alone, so the artwork renderer can draw without depending on the resources that
+# nimbrel_core embeds (the renderer makes them). Everything else links nimbrel_core.
+add_library(nimbrel_juce STATIC)
+target_link_libraries(nimbrel_juce
     PRIVATE
         juce::juce_audio_utils juce::juce_audio_processors juce::juce_gui_extra
         juce::juce_audio_formats juce::juce_audio_devices
         juce::juce_recommended_config_flags
     PUBLIC
         nimbrel_juce_settings
-        nimbrel_build_info
-        nimbrel_dsp
         PkgConfig::NIMBREL_JUCE_SYSTEM_LIBS
         ${CMAKE_DL_LIBS} pthread rt)
+
+add_library(nimbrel_core STATIC)
+target_link_libraries(nimbrel_core
+    PRIVATE
+        juce::juce_recommended_config_flags
+    PUBLIC
+        nimbrel_juce
+        nimbrel_build_info
+        nimbrel_dsp)

@@ -1,31 +1,609 @@
 #include "NimbrelDsp.h"
 
+#include "FilterDesign.h"
+#include "ScopedFlushDenormals.h"
+#include "ir/ImpulseResponses.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace QVT
 {
-NimbrelDsp::NimbrelDsp (BaseProcessor& owner) : BaseDsp (owner) {}
+namespace
+{
+    // The input enters the wet path, and the mix leaves it, with this gain (+0.21 dB each).
+    constexpr double levelTrim = 1.024911;
+    // Level of each tail sample in the reverb sum, set for the stored responses' peaks.
+    constexpr float tailGain = 0.014f;
+    // +14.5 dB, so that the meter's scale reads a typical mix near its top.
+    constexpr double meterGain = 5.308844442309884;
+
+    // Makes up for the level differences of the responses between host rates.
+    double rateGainFor (double rate)
+    {
+        if (rate < 48000.0)
+            return 1.0;
+        if (rate < 88200.0)
+            return 0.6894455931709226;
+        if (rate < 96000.0)
+            return 0.24266100950824154;
+        if (rate < 176400.0)
+            return 0.1798870915128788;
+        if (rate < 192000.0)
+            return 0.06237348354824192;
+        return 0.04786300923226385;
+    }
+
+    // Samples without a damper change after which a change from the host is applied.
+    int switchWaitFor (double rate)
+    {
+        if (rate <= 50000.0)
+            return 49152;
+        if (rate <= 100000.0)
+            return 98304;
+        return 196608;
+    }
+
+    size_t nextPowerOfTwo (size_t n)
+    {
+        size_t p = 1;
+        while (p < n)
+            p <<= 1;
+        return p;
+    }
+
+    // Damper selections name a tail by truncation; anything outside 0..9 takes the nearest end.
+    int tailIndexFor (float selection)
+    {
+        if (! (selection >= 0.0f))
+            return 0;
+        if (selection >= float (NimbrelDsp::numTails - 1))
+            return NimbrelDsp::numTails - 1;
+        return (int) selection;
+    }
+
+    float clampUnit (float value)
+    {
+        return std::clamp (value, 0.0f, 1.0f);
+    }
+} // namespace
+
+NimbrelDsp::NimbrelDsp (BaseProcessor& owner)
+    : BaseDsp (owner), preDelayLine (std::make_unique<DSP::CircularBuffer>())
+{
+}
+
 NimbrelDsp::~NimbrelDsp() = default;
 
+//==============================================================================
 void NimbrelDsp::prepareToPlay (double newSampleRate, int newBlockSize, int inputs, int outputs)
+{
+    inPreparation = true;
+
+    newBlockSize = std::max (newBlockSize, 0);
+    inputs = std::max (inputs, 0);
+    outputs = std::max (outputs, 0);
+
+    // Rates below 1 Hz (or not a number) leave nothing to design filters or size lines for;
+    // the engine then passes audio through untouched until a usable preparation.
+    if (! (newSampleRate >= 1.0 && std::isfinite (newSampleRate)))
+    {
+        prepared = false;
+        sampleRate = newSampleRate;
+        blockSize = newBlockSize;
+        numInputChannels = inputs;
+        numOutputChannels = outputs;
+        meterValue = 0.0;
+        return;
+    }
+
+    if (! prepared || newSampleRate != sampleRate || newBlockSize != blockSize || inputs != numInputChannels
+        || outputs != numOutputChannels)
+        rebuild (newSampleRate, newBlockSize, inputs, outputs);
+
+    resetRunningState();
+}
+
+void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs)
 {
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
     numInputChannels = inputs;
     numOutputChannels = outputs;
+    capacity = std::max (newBlockSize, 1);
+
+    monoToStereo = inputs == 1 && outputs == 2;
+    smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
+
+    auto* line = preDelayLine->realloc (std::min (std::max (inputs, outputs), 2), (int) sampleRate);
+    preDelayLine.release(); // now owned by its successor as the predecessor
+    preDelayLine.reset (line);
+
+    wetSections = { FilterDesign::wetLowShelfCut (sampleRate), FilterDesign::wetPeakDip (sampleRate),
+                     FilterDesign::wetHighShelf (sampleRate) };
+    meterFilter = FilterDesign::meterLowPass (sampleRate);
+    channelWetGains = { 1.0, 1.0 };
+
+    loadResponses();
+    rateGain = rateGainFor (sampleRate);
+
+    for (auto& v : earlyOutputs)
+        v.assign ((size_t) capacity, 0.0f);
+    for (auto& v : tailOutputs)
+        v.assign ((size_t) capacity, 0.0f);
+    convolutionInput.assign ((size_t) capacity, 0.0f);
+    currentConvolver = { 0, 1 };
+
+    headBlockSize = nextPowerOfTwo ((size_t) newBlockSize);
+    tailBlockSize = 2 * headBlockSize > 8192 ? 2 * headBlockSize : 8192;
+
+    remainingTime.fill (0);
+    inputFadePosition.fill (1.0);
+    currentSlot = -1;
+    outputFadePosition.fill (1.0);
+
+    // Every tail convolver is sized for the longest tail, so a switch only ever updates in place.
+    size_t longest = 0;
+    for (size_t t = 0; t < tailResponses.size(); ++t)
+        if (tailResponses[t].size() > tailResponses[longest].size())
+            longest = t;
+    longestTail = tailResponses[longest].size();
+    silentResponse.assign (longestTail, 0.0f);
+
+    for (int k = 0; k < numSlots; ++k)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto& early = earlyResponses[(size_t) ch];
+            earlyConvolvers[(size_t) (2 * k + ch)].init (headBlockSize, tailBlockSize, early.data(), early.size());
+            tailConvolvers[(size_t) (2 * k + ch)].init (headBlockSize, tailBlockSize, tailResponses[longest].data(),
+                                                        longestTail);
+        }
+    }
+
+    for (auto& v : dryCopies)
+        v.assign ((size_t) capacity, 0.0);
+    fadedInputLeft.assign ((size_t) capacity, 0.0f);
+    fadedInputRight.assign ((size_t) capacity, 0.0f);
+
+    // One channel keeps unit gain, the other is attenuated by the stored number of dB.
+    const float attenuation = std::pow (10.0f, -gainCorrect[1] / 20.0f);
+    if (gainCorrect[0] == 0.0f)
+        channelWetGains = { 1.0, (double) attenuation };
+    else
+        channelWetGains = { (double) attenuation, 1.0 };
+
+    powerOn = true;
+    powerTarget = 1.0;
+    prepared = true;
+    setBassCut (0.1f);
+    bassCutValue = 0.1f;
+    delayValue = 0.0f;
+    preDelayTarget = 0.0;
+
+    // The in-preparation flag makes this switch at once: slot 0 gets the selected tail and fades in.
+    setDamper (damperSelection);
+
+    mixValue = 0.166f;
+    mixTarget = mixValue;
 }
 
+void NimbrelDsp::loadResponses()
+{
+    const auto choice = chooseStoredRate (sampleRate);
+    baseRate = choice.baseRate;
+    const int rate = (int) baseRate;
+
+    for (int t = 0; t < numTails; ++t)
+    {
+        const auto table = IR::tail (rate, t);
+        tailResponses[(size_t) t].assign (table.data, table.data + table.length);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto table = IR::earlyReflections (rate, ch);
+        earlyResponses[(size_t) ch].assign (table.data, table.data + table.length);
+    }
+
+    if (! choice.convert)
+        return;
+
+    // Rates that no small fraction matches take a second, fine conversion step.
+    const bool twoSteps = choice.secondDownFactor != 1 || choice.secondUpFactor != 1;
+    for (int t = 0; t < numTails; ++t)
+    {
+        changeIRsampleRate (choice.downFactor, choice.upFactor, t, false);
+        if (twoSteps)
+            changeIRsampleRate (choice.secondDownFactor, choice.secondUpFactor, t, false);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        changeIRsampleRate (choice.downFactor, choice.upFactor, ch, true);
+        if (twoSteps)
+            changeIRsampleRate (choice.secondDownFactor, choice.secondUpFactor, ch, true);
+    }
+}
+
+void NimbrelDsp::changeIRsampleRate (int downFactor, int upFactor, int index, bool earlyReflections)
+{
+    auto& response = earlyReflections ? earlyResponses[(size_t) index] : tailResponses[(size_t) index];
+    resampler.changeSampleRate (response, downFactor, upFactor);
+}
+
+void NimbrelDsp::setBassCut (float value)
+{
+    if (sampleRate > 0.0)
+        bassCutFilter = FilterDesign::bassCut (990.0 * (double) value + 10.0, sampleRate);
+}
+
+void NimbrelDsp::resetRunningState()
+{
+    powerGain = powerTarget;
+    preDelay = preDelayTarget;
+    mix = mixTarget;
+    preDelayLine->clear();
+    resampler.clearHistories();
+    meterValue = 0.0;
+    bassCutState = {};
+    for (auto& states : wetStates)
+        states = {};
+    meterState = {};
+}
+
+//==============================================================================
 void NimbrelDsp::parameterChanged (int index, float value)
 {
-    if (index == 0)
-        powerOn = value > 0.5f;
+    // A value that is not a number would stay in the filters and smoothers for good.
+    if (! std::isfinite (value))
+        return;
+
+    switch (index)
+    {
+        case 0:
+            powerOn = value > 0.5f;
+            powerTarget = value > 0.5f ? 1.0 : 0.0;
+            break;
+        case 1:
+            value = clampUnit (value);
+            setBassCut (value);
+            bassCutValue = value;
+            break;
+        case 2:
+            setDamper (value);
+            break;
+        case 3:
+            setDelay (clampUnit (value));
+            break;
+        case 4:
+            mixValue = clampUnit (value);
+            mixTarget = mixValue;
+            break;
+        default:
+            break;
+    }
 }
 
-// The engine proper is not wired in yet: audio passes through unchanged.
-void NimbrelDsp::processFloat (int, const float* const*, float* const*) {}
-void NimbrelDsp::processDouble (int, const double* const*, double* const*) {}
+void NimbrelDsp::setDelay (float value)
+{
+    delayValue = value;
+    // Linear up to 1 ms, then exponential, so the knob spends its travel on useful times.
+    const double v = value;
+    double ms = v <= 0.33 ? v * 3.03 : std::exp (v * 9.2755) * 0.0468;
+    if (ms > 499.0)
+        ms = 500.0;
+    preDelayTarget = ms * sampleRate / 1000.0;
+}
 
 double NimbrelDsp::getMeterValue (int index)
 {
-    return index == 0 && powerOn ? meterValue.load() : 0.0;
+    return index == 0 && powerOn ? meterValue.load (std::memory_order_relaxed) : 0.0;
+}
+
+double NimbrelDsp::getTailLengthSeconds() const
+{
+    if (prepared)
+        return (double) longestTail / sampleRate + 0.1 + 0.5;
+
+    const auto longestStored = IR::tail (48000, numTails - 1);
+    return (double) longestStored.length / 48000.0 + 0.1 + 0.5;
+}
+
+//==============================================================================
+void NimbrelDsp::processFloat (int numSamples, const float* const* inputs, float* const* outputs)
+{
+    process (numSamples, inputs, outputs);
+}
+
+void NimbrelDsp::processDouble (int numSamples, const double* const* inputs, double* const* outputs)
+{
+    process (numSamples, inputs, outputs);
+}
+
+template <typename Sample>
+void NimbrelDsp::process (int numSamples, const Sample* const* inputs, Sample* const* outputs)
+{
+    if (! prepared)
+        return;
+
+    ScopedFlushDenormals flushDenormals;
+
+    if (numSamples <= 0)
+    {
+        processBlock (0, 0, inputs, outputs);
+        return;
+    }
+
+    // Some hosts send more than they announced; the work buffers hold `capacity` samples.
+    for (int offset = 0; offset < numSamples; offset += capacity)
+        processBlock (std::min (capacity, numSamples - offset), offset, inputs, outputs);
+}
+
+template <typename Sample>
+void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, Sample* const* outputs)
+{
+    inPreparation = false;
+
+    const int numOutputs = numOutputChannels;
+    const int numReverbChannels = std::min (numOutputs, 2);
+
+    // Missing input channels read as silence.
+    const Sample* in[2] = { nullptr, nullptr };
+    if (monoToStereo)
+        in[0] = in[1] = inputs[0];
+    else
+        for (int ch = 0; ch < std::min (numInputChannels, 2); ++ch)
+            in[ch] = inputs[ch];
+
+    if (pendingUpdate)
+        loadPendingTail();
+
+    if (n == 0)
+    {
+        processConvolver (0, 0, numReverbChannels);
+        advanceDelayCounter (0);
+        return;
+    }
+
+    const auto length = (size_t) n;
+
+    // Input stage: keep the dry samples, feed the bass-cut mono sum to the convolvers. A sample
+    // that is not finite would poison the filters and convolvers for good, so the wet path
+    // takes it as silence while the dry path keeps it.
+    if (numOutputs > 0)
+    {
+        const double share = 1.0 / numReverbChannels;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const double x0 = in[0] != nullptr ? (double) in[0][(size_t) offset + i] : 0.0;
+            const double x1 = in[1] != nullptr ? (double) in[1][(size_t) offset + i] : 0.0;
+            dryCopies[0][i] = x0;
+            dryCopies[1][i] = x1;
+
+            double mono = (std::isfinite (x0) ? x0 : 0.0) * share;
+            if (numOutputs != 1)
+                mono += (std::isfinite (x1) ? x1 : 0.0) * share;
+
+            auto u = (float) (mono * levelTrim);
+            if (! std::isfinite (u))
+                u = 0.0f;
+            convolutionInput[i] = (float) bassCutFilter.processTransposed (u, bassCutState);
+        }
+    }
+    else
+    {
+        std::fill (convolutionInput.begin(), convolutionInput.begin() + n, 0.0f);
+    }
+
+    processConvolver (length, length, numReverbChannels);
+
+    // Output stage.
+    for (size_t i = 0; i < length; ++i)
+    {
+        powerGain += (powerTarget - powerGain) * smoothingCoefficient;
+        preDelay += (preDelayTarget - preDelay) * smoothingCoefficient;
+        mix += (mixTarget - mix) * smoothingCoefficient;
+
+        double wet[2] = { 0.0, 0.0 };
+        const auto delaySamples = (int) preDelay;
+        const double fraction = preDelay - delaySamples;
+
+        for (int ch = 0; ch < numReverbChannels; ++ch)
+        {
+            double w = processPlateReverb (i, (size_t) ch);
+            for (size_t s = 0; s < wetSections.size(); ++s)
+                w = wetSections[s].processTransposed (w, wetStates[(size_t) ch][s]);
+
+            // Linear interpolation between the two samples around the smoothed delay.
+            preDelayLine->write (ch, w);
+            const double a = preDelayLine->read (ch, delaySamples);
+            const double b = preDelayLine->read (ch, delaySamples + 1);
+            wet[ch] = (a + (b - a) * fraction) * channelWetGains[(size_t) ch] * rateGain;
+        }
+
+        double candidate = 0.0;
+        for (int ch = 0; ch < numReverbChannels; ++ch)
+        {
+            const double dry = dryCopies[(size_t) ch][i];
+            const bool finite = std::isfinite (dry);
+            const double m = (finite ? dry : 0.0) * levelTrim;
+            const double mixed = ((wet[ch] - m) * mix + m) * levelTrim;
+
+            outputs[ch][(size_t) offset + i] = (Sample) (finite ? dry + (mixed - dry) * powerGain : dry);
+
+            const double channelCandidate = mixed * meterGain;
+            if (ch == 0 || std::abs (channelCandidate) >= std::abs (candidate))
+                candidate = channelCandidate;
+        }
+
+        double x = std::abs (candidate);
+        if (! std::isfinite (x))
+            x = 0.0;
+        meterValue.store (meterFilter.processDirect (x, meterState, 0.0, 1.0), std::memory_order_relaxed);
+    }
+
+    advanceDelayCounter (n);
+}
+
+//==============================================================================
+void NimbrelDsp::setDamper (float value)
+{
+    damperSelection = value;
+
+    // A change from the host during playback waits until the damper has rested for a while.
+    if (! inPreparation && ! applyNow)
+    {
+        delayCounter = 1;
+        return;
+    }
+    if (! prepared)
+        return;
+
+    const int previousSlot = currentSlot;
+    const int slot = (previousSlot + 1) % numSlots;
+    currentSlot = slot;
+
+    damperInUse = tailIndexFor (damperSelection);
+    const size_t length = tailResponses[(size_t) damperInUse].size();
+    slotTailLength[(size_t) slot] = length;
+
+    // The new slot is heard from 0.1 s on and at full level one second later; the old slot takes
+    // full input for 0.12 s more, then fades it out over a second and rings out.
+    const int tenth = (int) (sampleRate * 0.1);
+    outputFadePosition.fill (-tenth);
+    inputFadePosition[(size_t) currentConvolver[0]] = -1.2 * tenth;
+    inputFadePosition[(size_t) currentConvolver[1]] = -1.2 * tenth;
+
+    const auto oldSlot = (size_t) std::max (previousSlot, 0);
+    const double longer = (double) std::max (slotTailLength[oldSlot], length);
+    remainingTime[oldSlot] = (int) (longer + sampleRate + 1.2 * tenth);
+
+    currentConvolver = { 2 * slot, 2 * slot + 1 };
+    pendingUpdate = true;
+    if (inPreparation)
+        loadPendingTail();
+
+    applyNow = false;
+    fadingActive = 1;
+    // This switch used the stored selection, so a change still waiting has been carried out.
+    delayCounter = 0;
+}
+
+void NimbrelDsp::loadPendingTail()
+{
+    const auto& tail = tailResponses[(size_t) damperInUse];
+    for (int ch = 0; ch < 2; ++ch)
+        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].update (tail.data(), silentResponse.data(), tail.size());
+    pendingUpdate = false;
+}
+
+void NimbrelDsp::advanceDelayCounter (int numSamples)
+{
+    // An empty block carries no time, so it neither counts nor divides.
+    if (delayCounter <= 0 || numSamples <= 0)
+        return;
+
+    if (delayCounter >= switchWaitFor (sampleRate) / numSamples)
+    {
+        applyNow = true;
+        setDamper (damperSelection);
+        delayCounter = 0;
+    }
+    else
+    {
+        ++delayCounter;
+    }
+}
+
+float NimbrelDsp::inputFadeGain (double position) const noexcept
+{
+    const auto x = (float) (position / sampleRate);
+    if (x < 0.0f)
+        return 1.0f;
+    if (x <= 1.0f)
+        return 1.0f - x;
+    return 0.0f;
+}
+
+double NimbrelDsp::outputFadeGain (double position) const noexcept
+{
+    return std::clamp (position / sampleRate, 0.0, 1.0);
+}
+
+void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int channels)
+{
+    const float* input = convolutionInput.data();
+
+    if (fadingActive > 0)
+    {
+        fadingActive = 0;
+        for (int k = 0; k < numSlots; ++k)
+        {
+            const auto slot = (size_t) k;
+            const auto left = 2 * slot, right = 2 * slot + 1;
+            const int remaining = remainingTime[slot];
+
+            // A slot that has rung out keeps its last block, which holds no more than the last
+            // 0.1 s of its response: far below hearing.
+            if (remaining <= 0)
+                continue;
+
+            fadingActive += remaining;
+            remainingTime[slot] = remaining - (int) numSamples;
+
+            const bool isCurrent = k == currentSlot;
+            if (numSamples > 0)
+            {
+                if (! isCurrent)
+                {
+                    for (size_t j = 0; j < numSamples; ++j)
+                    {
+                        fadedInputLeft[j] = inputFadeGain (inputFadePosition[left] + (double) j) * input[j];
+                        fadedInputRight[j] = inputFadeGain (inputFadePosition[right] + (double) j) * input[j];
+                    }
+                }
+                inputFadePosition[left] += (double) numSamples;
+                inputFadePosition[right] += (double) numSamples;
+            }
+
+            if (! isCurrent)
+            {
+                earlyConvolvers[left].process (fadedInputLeft.data(), earlyOutputs[left].data(), blockLength);
+                earlyConvolvers[right].process (fadedInputRight.data(), earlyOutputs[right].data(), blockLength);
+                tailConvolvers[left].process (earlyOutputs[left].data(), tailOutputs[left].data(), blockLength);
+                tailConvolvers[right].process (earlyOutputs[right].data(), tailOutputs[right].data(), blockLength);
+            }
+        }
+    }
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const auto e = (size_t) currentConvolver[(size_t) ch];
+        earlyConvolvers[e].process (input, earlyOutputs[e].data(), blockLength);
+        tailConvolvers[e].process (earlyOutputs[e].data(), tailOutputs[e].data(), blockLength);
+    }
+}
+
+double NimbrelDsp::processPlateReverb (size_t sample, size_t channel)
+{
+    if (fadingActive <= 0)
+        return (double) (tailOutputs[(size_t) currentConvolver[channel]][sample] * tailGain);
+
+    double sum = 0.0;
+    for (size_t k = 0; k < (size_t) numSlots; ++k)
+    {
+        const size_t c = 2 * k + channel;
+        const float term = tailOutputs[c][sample] * tailGain;
+        if ((int) c == currentConvolver[channel])
+        {
+            sum += (double) term * outputFadeGain (outputFadePosition[channel]);
+            outputFadePosition[channel] += 1.0;
+        }
+        else
+        {
+            sum += (double) term;
+        }
+    }
+    return sum;
 }
 
 } // namespace QVT

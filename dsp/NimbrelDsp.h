@@ -1,30 +1,146 @@
 #pragma once
 
 #include "BaseDsp.h"
+#include "Biquad.h"
+#include "CircularBuffer.h"
+#include "TwoStageFFTConvolver.h"
+#include "ir/IRResampler.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 namespace QVT
 {
-/** The plate reverb engine. */
+/** The plate reverb engine.
+
+    Signal path per block: the input summed to mono and high-passed (bass cut), convolved per
+    channel with an early-reflection response feeding a plate tail, equalised, pre-delayed, mixed
+    with the dry input and crossfaded against it by the power switch; the louder output channel
+    drives a smoothed meter.
+
+    The damper selects one of ten tails. Tails are switched through a ring of ten convolution
+    slots, so the old reverberation rings out while the new one fades in, and a change from the
+    host is applied only after about a second without further changes.
+
+    Preparation allocates everything; processing allocates nothing, locks nothing and works in
+    place. */
 class NimbrelDsp : public BaseDsp
 {
 public:
     explicit NimbrelDsp (BaseProcessor& owner);
     ~NimbrelDsp() override;
 
+    /** Preparing thread; allocates. Rebuilds only when the rate, block size or channel counts
+        changed; otherwise keeps the reverberation and only resets smoothing, filters and delay. */
     void prepareToPlay (double sampleRate, int blockSize, int numInputChannels, int numOutputChannels) override;
     void releaseResources() override {}
+    /** Audio thread; 0 power, 1 bass cut, 2 damper, 3 delay, 4 mix. Allocates nothing. */
     void parameterChanged (int index, float value) override;
+    /** Audio thread, in place; allocates nothing. */
     void processFloat (int numSamples, const float* const* inputs, float* const* outputs) override;
     void processDouble (int numSamples, const double* const* inputs, double* const* outputs) override;
     void processBypassedFloat (int, const float* const*, float* const*) override {}
     void processBypassedDouble (int, const double* const*, double* const*) override {}
+    /** Message thread; the smoothed output level (linear, unlimited), 0 while power is off. */
     double getMeterValue (int index) override;
+    /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
+    double getTailLengthSeconds() const override;
+
+    static constexpr int numSlots = 10;
+    static constexpr int numConvolvers = 2 * numSlots; // index 2 * slot + channel
+    static constexpr int numTails = 10;
 
 private:
+    //==============================================================================
+    // Preparation
+    void rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs);
+    void loadResponses();
+    void changeIRsampleRate (int downFactor, int upFactor, int index, bool earlyReflections);
+    void setBassCut (float value);
+    void resetRunningState();
+
+    //==============================================================================
+    // Processing
+    template <typename Sample>
+    void process (int numSamples, const Sample* const* inputs, Sample* const* outputs);
+    template <typename Sample>
+    void processBlock (int numSamples, int offset, const Sample* const* inputs, Sample* const* outputs);
+    void setDelay (float value);
+
+    //==============================================================================
+    // Damper slots
+    void setDamper (float value);
+    void loadPendingTail();
+    void processConvolver (size_t numSamples, size_t blockLength, int channels);
+    double processPlateReverb (size_t sample, size_t channel);
+    void advanceDelayCounter (int numSamples);
+    float inputFadeGain (double position) const noexcept;
+    double outputFadeGain (double position) const noexcept;
+
+    //==============================================================================
+    // Controls
     std::atomic<bool> powerOn { true };
+    float damperSelection = 4.0f;
+    float bassCutValue = 0.1f;
+    float delayValue = 0.0f;
+    float mixValue = 0.166f;
+    double smoothingCoefficient = 1.0;
+    double powerGain = 1.0, powerTarget = 1.0;
+    double preDelay = 0.0, preDelayTarget = 0.0; // samples
+    double mix = 0.166f, mixTarget = 0.166f;
+
+    //==============================================================================
+    // Signal path
+    bool prepared = false;
+    bool monoToStereo = false;
+    int capacity = 0; // samples per block that the work buffers hold
+    std::array<std::vector<double>, 2> dryCopies;
+    std::vector<float> convolutionInput;
+    std::array<std::vector<float>, numConvolvers> earlyOutputs;
+    std::array<std::vector<float>, numConvolvers> tailOutputs;
+    std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> earlyConvolvers;
+    std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> tailConvolvers;
+    size_t headBlockSize = 0, tailBlockSize = 0;
+
+    std::array<std::vector<float>, 2> earlyResponses;
+    std::array<std::vector<float>, numTails> tailResponses;
+    std::vector<float> silentResponse;
+    IRResampler resampler;
+    double baseRate = 48000.0;
+    size_t longestTail = 0;
+
+    std::unique_ptr<DSP::CircularBuffer> preDelayLine;
+    Biquad bassCutFilter;
+    Biquad::TransposedState bassCutState;
+    std::array<Biquad, 3> wetSections;
+    std::array<std::array<Biquad::TransposedState, 3>, 2> wetStates;
+    Biquad meterFilter;
+    Biquad::DirectState meterState;
     std::atomic<double> meterValue { 0.0 };
+    std::array<double, 2> channelWetGains { 1.0, 1.0 };
+    double rateGain = 1.0;
+
+    //==============================================================================
+    // Switching state
+    bool inPreparation = false;
+    bool applyNow = false;
+    bool pendingUpdate = false;
+    int currentSlot = -1;
+    std::array<int, 2> currentConvolver { 0, 1 };
+    int damperInUse = 0;
+    int delayCounter = 0;
+    int fadingActive = 0;
+    std::array<int, numSlots> remainingTime {};
+    std::array<size_t, numSlots> slotTailLength {};
+    std::array<double, numConvolvers> inputFadePosition {};
+    std::array<double, 2> outputFadePosition {};
+    std::vector<float> fadedInputLeft, fadedInputRight; // scratch of the fading slots
+
+    static_assert (std::atomic<double>::is_always_lock_free);
+    static_assert (std::atomic<bool>::is_always_lock_free);
 };
 
 } // namespace QVT

@@ -1,0 +1,159 @@
+// The reverb engine's cost at 48 kHz stereo, at rest and while damper slots cross-fade, and the
+// cost of preparing it. Each figure comes with a reference measured in the same run: one
+// two-stage convolver with the longest tail for processing, a 48 kHz preparation for preparation.
+//
+//   nimbrel_bench_engine --benchmark_counters_tabular=true
+
+#include "NimbrelDsp.h"
+#include "ir/ImpulseResponses.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Thread CPU time: the machine is shared, and wall time would count other programs' turns.
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+constexpr double rate = 48000.0;
+constexpr int audioSecond = 48000;
+
+QVT::BaseProcessor& noProcessor()
+{
+    // The engine keeps a reference to its owner and never uses it.
+    alignas (std::max_align_t) static unsigned char storage[1] {};
+    return *reinterpret_cast<QVT::BaseProcessor*> (storage);
+}
+
+struct Rig
+{
+    explicit Rig (int blockSize) : block (blockSize), engine (std::make_unique<QVT::NimbrelDsp> (noProcessor()))
+    {
+        engine->prepareToPlay (rate, block, 2, 2);
+        for (auto& ch : audio)
+            ch.assign ((size_t) block, 0.0f);
+        for (size_t i = 0; i < (size_t) block; ++i)
+            audio[0][i] = audio[1][i] = (float) ((i * 7919 % 1000) / 1000.0 - 0.5); // cheap broadband signal
+    }
+
+    /** One block in place; returns its CPU time in seconds. */
+    double block1()
+    {
+        float* channels[2] = { audio[0].data(), audio[1].data() };
+        const double start = cpuSeconds();
+        engine->processFloat (block, channels, channels);
+        return cpuSeconds() - start;
+    }
+
+    void run (int samples)
+    {
+        for (int done = 0; done < samples; done += block)
+            block1();
+    }
+
+    /** A damper change from the host, carried out after the usual wait. */
+    void switchDamper (float value)
+    {
+        engine->parameterChanged (2, value);
+        run (49152 + block);
+    }
+
+    int block;
+    std::unique_ptr<QVT::NimbrelDsp> engine;
+    std::vector<float> audio[2];
+};
+
+/** Seconds that one two-stage convolver with the longest tail takes for a second of audio. */
+double referenceSeconds (int block)
+{
+    const auto tail = QVT::IR::tail (48000, 9);
+    fftconvolver::TwoStageFFTConvolver convolver;
+    const size_t head = std::max<size_t> (1, (size_t) block);
+    size_t h = 1;
+    while (h < head)
+        h <<= 1;
+    convolver.init (h, std::max<size_t> (2 * h, 8192), tail.data, tail.length);
+    std::vector<float> in ((size_t) block, 0.25f), out ((size_t) block);
+    const double start = cpuSeconds();
+    for (int done = 0; done < audioSecond; done += block)
+        convolver.process (in.data(), out.data(), (size_t) block);
+    return cpuSeconds() - start;
+}
+
+// Arguments: block size, slots sounding (1: at rest, 2 or 4: during cross-fades).
+void engineProcessing (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    const int slots = (int) state.range (1);
+
+    Rig rig (block);
+    rig.run (7 * audioSecond); // the fade-in after preparation (tail 4) has rung out: at rest
+    const float values[] = { 9.0f, 8.0f, 7.0f };
+    for (int s = 1; s < slots; ++s)
+        rig.switchDamper (values[s - 1]);
+
+    const double reference = referenceSeconds (block);
+    double worstBlock = 0, total = 0;
+    for (auto _ : state)
+    {
+        // One second of audio per iteration.
+        for (int done = 0; done < audioSecond; done += block)
+        {
+            const double t = rig.block1();
+            worstBlock = std::max (worstBlock, t);
+            total += t;
+        }
+    }
+
+    const double perAudioSecond = total / (double) state.iterations();
+    state.counters["cpu_per_audio_s_pct"] = 100.0 * perAudioSecond;
+    state.counters["worst_block_vs_deadline"] = worstBlock / ((double) block / rate);
+    state.counters["vs_one_convolver"] = perAudioSecond / reference;
+}
+
+// Three seconds of audio per case: the oldest cross-fading slot lasts about eleven.
+BENCHMARK (engineProcessing)
+    ->ArgsProduct ({ { 64, 128, 256, 512, 1024 }, { 1, 2, 4 } })
+    ->ArgNames ({ "block", "slots" })
+    ->Iterations (3)
+    ->Unit (benchmark::kMillisecond);
+
+double prepareSeconds (double sampleRate)
+{
+    const double start = cpuSeconds();
+    QVT::NimbrelDsp engine (noProcessor());
+    engine.prepareToPlay (sampleRate, 512, 2, 2);
+    return cpuSeconds() - start;
+}
+
+void enginePreparation (benchmark::State& state)
+{
+    const double sampleRate = (double) state.range (0);
+    const double reference = prepareSeconds (48000.0);
+    double total = 0;
+    for (auto _ : state)
+        total += prepareSeconds (sampleRate);
+    state.counters["seconds"] = total / (double) state.iterations();
+    state.counters["vs_48000"] = total / (double) state.iterations() / reference;
+}
+
+BENCHMARK (enginePreparation)
+    ->Arg (44100)
+    ->Arg (48000)
+    ->Arg (96000)
+    ->Arg (37800)
+    ->ArgName ("rate")
+    ->Iterations (2)
+    ->Unit (benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "DesktopServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace QVT
+{
+class BaseEditor;
+
+/** The editor's settings menu and the user's editor preferences (knob mode, knob sensitivity,
+    GUI size), kept in a small JSON file shared by every instance for this user.
+
+    Each editor owns one as its member `menu`. The setters apply a preference to the editor and
+    record it; saveSettings writes all three to the file. show() builds the menu afresh from the
+    current preferences and acts on the chosen item later. Message thread only.
+*/
+class Menu
+{
+public:
+    /** Menu item IDs; 1 to 11 also name the stored preferences. */
+    enum MenuChoice
+    {
+        knobLinear = 1,
+        knobCircular = 2,
+        sensitivityNormal = 3,
+        sensitivityMedium = 4,
+        sensitivityLow = 5,
+        sizeXS = 6,
+        sizeS = 7,
+        sizeM = 8,
+        sizeL = 9,
+        sizeXL = 10,
+        sizeXXL = 11,
+        checkForUpdates = 12,
+        openManual = 13,
+        showAbout = 14,
+        showInfo = 15,
+        savePresetFile = 16
+    };
+
+    /** Keeps a reference to the editor, which must not be used before the editor is built. */
+    explicit Menu (BaseEditor& owner);
+    virtual ~Menu();
+
+    /** Applies a knob drag mode to every knob and records it; does not write the file. */
+    void setKnobMode (MenuChoice choice);
+    /** Applies a drag distance (215, 290 or 370 pixels) to every knob and records it. */
+    void setKnobSensitivity (MenuChoice choice);
+    /** Applies a process-wide GUI scale factor and records it. */
+    void setUiSize (MenuChoice choice);
+
+    /** Reads the settings file and applies all three preferences; defaults when it is missing
+        or unreadable. Creates no file. */
+    void loadSettings();
+    /** Writes the three recorded preferences to the settings file. A failed write leaves the
+        previous file as it was. */
+    void saveSettings();
+
+    /** Opens the settings menu at the mouse; the result is handled asynchronously. */
+    void show();
+    /** The menu as show() opens it, with ticks at the current preferences. */
+    juce::PopupMenu createPopupMenu() const;
+    /** Acts on a chosen item ID; 0 and unknown IDs do nothing. */
+    void handleMenuResult (int itemId);
+
+    /** Asks for a file in the user's documents folder and writes the preset listing there. */
+    void savePreset();
+
+    /** The local manual, opened when it exists. */
+    static juce::File getLocalManualFile();
+    /** The online manual, opened when there is no local one. */
+    static juce::URL getOnlineManualUrl();
+    /** The default settings file: "Quorvath/settings.json" in the user's application data. */
+    static juce::String getDefaultSettingsPath();
+
+    /** Points the menu at another settings file (tests); loadSettings must follow to apply it. */
+    void setSettingsPath (const juce::String& path) { settingsPath = path; }
+    const juce::String& getSettingsPath() const noexcept { return settingsPath; }
+    const juce::DynamicObject& getSettings() const noexcept { return *settings; }
+
+    MenuChoice getKnobMode() const noexcept { return knobMode; }
+    MenuChoice getKnobSensitivity() const noexcept { return knobSensitivity; }
+    MenuChoice getUiSize() const noexcept { return uiSize; }
+
+    /** Browser, message box, popup and save dialog; tests replace them. */
+    DesktopServices services;
+
+private:
+    void openTheManual();
+
+    BaseEditor& editor;
+    MenuChoice knobMode = knobLinear;
+    MenuChoice knobSensitivity = sensitivityNormal;
+    MenuChoice uiSize = sizeM;
+    juce::DynamicObject::Ptr settings { new juce::DynamicObject() };
+    juce::String settingsPath;
+    std::unique_ptr<juce::FileChooser> fileChooser;  // alive until its dialog has answered
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
+};
+
+} // namespace QVT

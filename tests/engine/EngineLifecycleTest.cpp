@@ -1,0 +1,137 @@
+// Preparation and what a host may do around it: prepare again, send longer blocks than it
+// announced, process before preparing, announce an unusable rate, ask for the tail length.
+
+#include "EngineRig.h"
+#include "ScopedFlushDenormals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace nimbrel::test;
+
+double rms (const std::vector<double>& x, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t n = from; n < to; ++n)
+        sum += x[n] * x[n];
+    return std::sqrt (sum / (double) (to - from));
+}
+
+TEST (EngineLifecycle, preparingAgainKeepsTheReverberationUnlessTheConfigurationChanged)
+{
+    // One second of noise, then silence; the second preparation comes half a second into the
+    // silence, when only the convolvers still hold anything of the input.
+    const size_t sound = 48000, played = 72000, after = 24000;
+    auto makeInput = [&] {
+        Channels<double> audio { noise (played + after, 6), noise (played + after, 7) };
+        for (auto& ch : audio)
+            std::fill (ch.begin() + (long) sound, ch.end(), 0.0);
+        return audio;
+    };
+
+    auto run = [&] (int secondBlockSize) {
+        EngineRig engine;
+        engine.prepare (48000.0, 512);
+        auto audio = makeInput();
+        engine.process (audio, 0, played);
+        if (secondBlockSize > 0)
+            engine.prepare (48000.0, secondBlockSize);
+        engine.process (audio, played, after, 256);
+        return audio;
+    };
+
+    const auto uninterrupted = run (0);
+    const auto sameArguments = run (512);
+    const auto otherBlockSize = run (256);
+
+    // The ringing tail continues as it was (the equaliser and delay restart, which fades out fast).
+    const double level = rms (uninterrupted[0], played + 4800, played + after);
+    ASSERT_GT (level, 1e-3);
+    double worst = 0;
+    for (size_t n = played + 4800; n < played + after; ++n)
+        worst = std::max (worst, std::abs (sameArguments[0][n] - uninterrupted[0][n]));
+    EXPECT_LT (worst, 1e-6 * level);
+
+    // A new block size rebuilds the convolvers: nothing of the earlier input is left.
+    EXPECT_EQ (rms (otherBlockSize[0], played, played + after), 0.0);
+}
+
+TEST (EngineLifecycle, blocksLongerThanPreparedAreProcessedInPreparedPieces)
+{
+    // 1000-sample blocks on a 256-sample preparation must equal the 256, 256, 256, 232 pieces.
+    const size_t length = 60 * 1000;
+    auto run = [&] (bool pieces) {
+        EngineRig engine;
+        engine.prepare (48000.0, 256);
+        Channels<double> audio { noise (length, 8), noise (length, 9) };
+        for (size_t start = 0; start < length; start += 1000)
+        {
+            if (start == 10000)
+                engine->parameterChanged (2, 9.0f); // the switch wait counts pieces alike
+            if (pieces)
+                for (size_t p = 0; p < 1000; p += 256)
+                    engine.process (audio, start + p, std::min<size_t> (256, 1000 - p));
+            else
+                engine.process (audio, start, 1000, 1000);
+        }
+        return audio;
+    };
+
+    const auto whole = run (false);
+    const auto pieces = run (true);
+    EXPECT_EQ (firstDifference (whole[0], pieces[0]), none);
+    EXPECT_EQ (firstDifference (whole[1], pieces[1]), none);
+}
+
+TEST (EngineLifecycle, withoutAUsableRateAudioPassesUntouched)
+{
+    for (double rate : { -1.0, 0.0, 0.5, std::nan ("") })
+    {
+        SCOPED_TRACE (rate);
+        EngineRig engine;
+        auto audio = Channels<double> { noise (4096, 1), noise (4096, 2) };
+        const auto before = audio;
+        engine.process (audio); // before any preparation
+        engine.prepare (rate, 512);
+        engine.process (audio);
+        EXPECT_EQ (firstDifference (audio[0], before[0]), none);
+        EXPECT_EQ (firstDifference (audio[1], before[1]), none);
+        EXPECT_EQ (engine->getMeterValue (0), 0.0);
+    }
+}
+
+TEST (EngineLifecycle, tailLengthCoversTheLongestResponseAtThePreparedRate)
+{
+    // Longest tail plus 0.1 s of early reflections plus 0.5 s of pre-delay.
+    EngineRig engine;
+    EXPECT_DOUBLE_EQ (engine->getTailLengthSeconds(), 480033.0 / 48000.0 + 0.6);
+
+    struct Case
+    {
+        double rate;
+        double longestTail;
+    };
+    for (const auto& c : { Case { 44100.0, 396854.0 }, Case { 48000.0, 480033.0 }, Case { 96000.0, 960066.0 } })
+    {
+        SCOPED_TRACE (c.rate);
+        engine.prepare (c.rate, 512);
+        EXPECT_DOUBLE_EQ (engine->getTailLengthSeconds(), c.longestTail / c.rate + 0.6);
+    }
+}
+
+TEST (ScopedFlushDenormals, flushesSubnormalResultsOnlyWhileItLives)
+{
+    volatile float tiny = 1e-38f;
+    volatile float half = 0.5f;
+    EXPECT_NE (tiny * half, 0.0f);
+    {
+        QVT::ScopedFlushDenormals scope;
+        EXPECT_EQ (tiny * half, 0.0f);
+    }
+    EXPECT_NE (tiny * half, 0.0f);
+}
+
+} // namespace

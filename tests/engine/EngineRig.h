@@ -1,0 +1,112 @@
+#pragma once
+
+#include "NimbrelDsp.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace nimbrel::test
+{
+/** Planar audio, one vector per channel. */
+template <typename Sample>
+using Channels = std::vector<std::vector<Sample>>;
+
+/** Deterministic white noise in [-amplitude, amplitude). */
+inline std::vector<double> noise (size_t length, uint32_t seed, double amplitude = 0.5)
+{
+    std::vector<double> out (length);
+    uint32_t state = seed * 2654435761u + 1u;
+    for (auto& x : out)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        x = amplitude * ((double) state / 2147483648.0 - 1.0);
+    }
+    return out;
+}
+
+/** The reverb engine driven as the processor drives it: prepare, parameter changes before a
+    block, blocks processed in place. The engine never touches its owning processor, so it gets
+    a stand-in reference. */
+class EngineRig
+{
+public:
+    EngineRig() : engine (std::make_unique<QVT::NimbrelDsp> (noProcessor())) {}
+
+    QVT::NimbrelDsp& operator*() noexcept { return *engine; }
+    QVT::NimbrelDsp* operator->() noexcept { return engine.get(); }
+
+    void prepare (double rate, int block, int inputs = 2, int outputs = 2)
+    {
+        engine->prepareToPlay (rate, block, inputs, outputs);
+        numChannels = std::max (inputs, outputs);
+        blockSize = block;
+    }
+
+    /** Processes samples [start, start + count) of every channel in place, in blocks of `block`
+        (the prepared size when 0). */
+    template <typename Sample>
+    void process (Channels<Sample>& audio, size_t start, size_t count, int block = 0)
+    {
+        // No allocation here: the allocation test counts everything inside process().
+        const size_t step = (size_t) (block > 0 ? block : blockSize);
+        std::array<Sample*, 8> pointers {};
+        const size_t channels = std::min (audio.size(), pointers.size());
+        auto callAt = [&] (size_t offset, size_t n) {
+            for (size_t ch = 0; ch < channels; ++ch)
+                pointers[ch] = audio[ch].data() + offset;
+            call ((int) n, pointers.data());
+        };
+        if (count == 0)
+            callAt (start, 0);
+        for (size_t offset = start; offset < start + count; offset += step)
+            callAt (offset, std::min (step, start + count - offset));
+    }
+
+    template <typename Sample>
+    void process (Channels<Sample>& audio, int block = 0)
+    {
+        process (audio, 0, audio.empty() ? 0 : audio[0].size(), block);
+    }
+
+    int numChannels = 2;
+    int blockSize = 512;
+
+private:
+    void call (int n, float* const* p) { engine->processFloat (n, p, p); }
+    void call (int n, double* const* p) { engine->processDouble (n, p, p); }
+
+    static QVT::BaseProcessor& noProcessor()
+    {
+        alignas (std::max_align_t) static unsigned char storage[1] {};
+        return *reinterpret_cast<QVT::BaseProcessor*> (storage);
+    }
+
+    std::unique_ptr<QVT::NimbrelDsp> engine;
+};
+
+/** Index of the first sample where a and b differ (NaN never equals), or `none`. */
+constexpr size_t none = ~size_t (0);
+template <typename Sample>
+size_t firstDifference (const std::vector<Sample>& a, const std::vector<Sample>& b, size_t from = 0)
+{
+    const size_t n = std::min (a.size(), b.size());
+    for (size_t i = from; i < n; ++i)
+        if (! (a[i] == b[i]))
+            return i;
+    return a.size() == b.size() ? none : n;
+}
+
+/** `channels` copies of one signal. */
+template <typename Sample>
+Channels<Sample> copies (const std::vector<double>& signal, size_t channels)
+{
+    return Channels<Sample> (channels, std::vector<Sample> (signal.begin(), signal.end()));
+}
+
+} // namespace nimbrel::test

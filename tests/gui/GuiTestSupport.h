@@ -1,0 +1,85 @@
+#pragma once
+
+#include "BaseDsp.h"
+#include "NimbrelEditor.h"
+#include "NimbrelProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace nimbrel::test
+{
+/** The home folder of this test run: a fresh temporary folder, so the editor's settings file and
+    the documents folder never touch the real user's. Set before the first test runs. */
+juce::File testHome();
+
+/** The settings file the editors of this run read and write. */
+juce::File settingsFile();
+
+/** Removes the settings folder, so the next editor opens with the defaults. */
+void clearSettings();
+
+/** A processor made the way a host makes it. */
+std::unique_ptr<QVT::NimbrelProcessor> makeProcessor();
+
+/** The processor's editor, made the way a host makes it. */
+std::unique_ptr<QVT::NimbrelEditor> makeEditor (QVT::NimbrelProcessor& processor);
+
+/** Dispatches pending messages (timers, async updates) for about this long. */
+void pumpMessages (int milliseconds);
+
+/** The component rendered into an image at its own size times scale. */
+juce::Image render (juce::Component& component, float scale = 1.0f);
+
+/** One frame of a film strip drawn into a w x h image, as a widget would draw it. */
+juce::Image expectedFrame (const juce::Image& strip, int frameIndex, int frameHeight, int w, int h);
+
+/** True when both images have the same size and identical pixels. */
+bool samePixels (const juce::Image& a, const juce::Image& b);
+
+/** Sets a parameter as a host does, as one gesture, with listeners told synchronously. */
+void setParameter (QVT::BaseProcessor& processor, int index, float normalisedValue);
+
+/** An engine stand-in whose meter values a test sets; everything else does nothing. */
+struct FakeDsp : QVT::BaseDsp
+{
+    using QVT::BaseDsp::BaseDsp;
+    void prepareToPlay (double, int, int, int) override {}
+    void releaseResources() override {}
+    void parameterChanged (int, float) override {}
+    void processFloat (int, const float* const*, float* const*) override {}
+    void processDouble (int, const double* const*, double* const*) override {}
+    void processBypassedFloat (int, const float* const*, float* const*) override {}
+    void processBypassedDouble (int, const double* const*, double* const*) override {}
+    double getMeterValue (int index) override { return index == 0 ? meter.load() : 0.0; }
+
+    std::atomic<double> meter { 0.0 };
+};
+
+/** Feeds real mouse events to a component placed on the (virtual) desktop, through its window,
+    so hit-testing, listeners and click counting happen as they do for a user. */
+class Mouse
+{
+public:
+    explicit Mouse (juce::Component& topLevel);
+    ~Mouse();
+
+    void click (juce::Point<int> position, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier);
+    void doubleClick (juce::Point<int> position);
+    /** Presses at from, moves through each step and releases at the last position. */
+    void drag (juce::Point<int> from, std::initializer_list<juce::Point<int>> path);
+    void press (juce::Point<int> position, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier);
+    void release (juce::Point<int> position);
+
+private:
+    void send (juce::Point<int> position, juce::ModifierKeys mods);
+
+    juce::Component& component;
+    juce::int64 time;
+};
+
+} // namespace nimbrel::test

@@ -1,0 +1,92 @@
+#include "GuiTestSupport.h"
+
+#include "FileSizeLimit.h"
+#include "PresetWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace nimbrel::test;
+
+namespace
+{
+class PresetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearSettings();
+        processor = makeProcessor();
+        editor = makeEditor (*processor);
+        ASSERT_NE (editor, nullptr);
+        editor->menu.services.chooseFileToSave = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
+        { result (chosen); };
+        chosen = testHome().getChildFile ("Documents/preset.h");
+        chosen.getParentDirectory().createDirectory();
+        chosen.deleteFile();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        chosen.getParentDirectory().deleteRecursively();
+    }
+
+    /** Saves through the menu item, as the user does. */
+    std::string save()
+    {
+        editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
+        juce::MemoryBlock bytes;
+        chosen.loadFileAsData (bytes);
+        return bytes.toString().toStdString();
+    }
+
+    std::unique_ptr<QVT::NimbrelProcessor> processor;
+    std::unique_ptr<QVT::NimbrelEditor> editor;
+    juce::File chosen;
+};
+
+const std::string defaults = "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 4\r\nDelay: 0\r\nMix: 0.166\r\nPower: 1 On\r\n";
+} // namespace
+
+TEST_F (PresetTest, listsKnobsThenTogglesWithCrLfLineEnds)
+{
+    EXPECT_EQ (save(), defaults);
+
+    setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
+    EXPECT_EQ (save(), "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 4\r\nDelay: 0\r\nMix: 0.166\r\nPower: 0 Off\r\n");
+
+    setParameter (*processor, QVT::NimbrelProcessor::mix, 1.0f / 3.0f);
+    setParameter (*processor, QVT::NimbrelProcessor::damper, 1.0f);
+    setParameter (*processor, QVT::NimbrelProcessor::delay, 0.25f);
+    EXPECT_EQ (save(), "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 9\r\nDelay: 0.25\r\nMix: 0.333333\r\nPower: 0 Off\r\n");
+}
+
+TEST_F (PresetTest, savingTwiceLeavesOnlyTheSecondListing)
+{
+    setParameter (*processor, QVT::NimbrelProcessor::delay, 0.5f);
+    save();
+    setParameter (*processor, QVT::NimbrelProcessor::delay, 0.0f);
+    EXPECT_EQ (save(), defaults);
+    EXPECT_EQ (chosen.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (PresetTest, aFailedWriteLeavesTheOldFileWhole)
+{
+    ASSERT_EQ (save(), defaults);
+    setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
+    {
+        // The listing is longer than the limit, so its write stops part-way.
+        FileSizeLimit limit (40);
+        EXPECT_EQ (save(), defaults);
+        EXPECT_FALSE (QVT::PresetWriter::write (*editor, chosen));
+    }
+    EXPECT_EQ (chosen.loadFileAsString().toStdString(), defaults);
+    EXPECT_EQ (chosen.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (PresetTest, cancellingTheDialogWritesNothing)
+{
+    chosen = juce::File();
+    editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
+    EXPECT_EQ (testHome().getChildFile ("Documents").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+}

@@ -1,0 +1,109 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace nimbrel::test;
+
+// Writes pictures of the editor and its opened menu into <build>/screenshots for a person to
+// look at; the checks here only make sure each picture exists at the expected size.
+namespace
+{
+juce::File screenshotFolder()
+{
+    auto folder = juce::File (NIMBREL_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+    return folder;
+}
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = screenshotFolder().getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+} // namespace
+
+TEST (Screenshots, editorInEachStateAtSizesMAndXL)
+{
+    clearSettings();
+    auto processor = makeProcessor();
+    auto editor = makeEditor (*processor);
+    ASSERT_NE (editor, nullptr);
+
+    for (auto [sizeName, scale] : { std::pair<const char*, float> { "M", 1.0f }, { "XL", 1.5f } })
+    {
+        SCOPED_TRACE (sizeName);
+        const auto size = juce::String ("-") + sizeName + ".png";
+        const auto width = juce::roundToInt (1280 * scale);
+        const auto height = juce::roundToInt (264 * scale);
+
+        setParameter (*processor, QVT::NimbrelProcessor::power, 1.0f);
+        setParameter (*processor, QVT::NimbrelProcessor::mix, 0.6f);
+        editor->meters[0]->setValue (0.62);
+        auto on = render (*editor, scale);
+        EXPECT_EQ (on.getWidth(), width);
+        EXPECT_EQ (on.getHeight(), height);
+        writePng (on, "editor-power-on" + size);
+
+        setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
+        editor->meters[0]->setValue (0.0);
+        writePng (render (*editor, scale), "editor-power-off" + size);
+
+        setParameter (*processor, QVT::NimbrelProcessor::power, 1.0f);
+        editor->about.toFront (false);
+        writePng (render (*editor, scale), "editor-about" + size);
+        editor->about.toBack();
+    }
+}
+
+TEST (Screenshots, openedMenu)
+{
+    clearSettings();
+    auto processor = makeProcessor();
+    auto editor = makeEditor (*processor);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    // The menu stays open only while the plug-in's window has the keyboard focus, as it has
+    // in a host when the user clicks it.
+    editor->toFront (true);
+    pumpMessages (200);
+
+    // The real popup, as the settings button opens it.
+    editor->menu.show();
+    pumpMessages (500);
+
+    juce::Component* popup = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing())
+            popup = c;
+    ASSERT_NE (popup, nullptr);
+    auto picture = render (*popup);
+    EXPECT_GT (picture.getHeight(), 100);
+    writePng (picture, "menu.png");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (200);
+
+    // One submenu on its own, to show how its ticks look.
+    editor->toFront (true);
+    pumpMessages (200);
+    const auto built = editor->menu.createPopupMenu();
+    for (juce::PopupMenu::MenuItemIterator it (built); it.next();)
+        if (it.getItem().text == "GUI Size")
+            it.getItem().subMenu->showMenuAsync ({});
+    pumpMessages (500);
+    popup = nullptr;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing())
+            popup = c;
+    ASSERT_NE (popup, nullptr);
+    writePng (render (*popup), "menu-gui-size.png");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (200);
+    editor.reset();
+    pumpMessages (100);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ArtworkSet.h"
+#include "Lettering.h"
+
+namespace QVT::Artwork
+{
+/** Draws the whole artwork and writes it as PNG files named as the editor embeds them. */
+class ArtworkRenderer
+{
+public:
+    explicit ArtworkRenderer (const Lettering& lettering);
+
+    ArtworkSet render() const;
+
+    /** Writes every image into a folder (created when missing) and, when the file is not empty,
+        the contact sheet. Returns false when a file cannot be written. */
+    bool writeAll (const juce::File& folder, const juce::File& contactSheet) const;
+
+private:
+    const Lettering& lettering;
+};
+
+} // namespace QVT::Artwork

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ArtworkSet.h"
+#include "Lettering.h"
+
+namespace QVT::Artwork
+{
+/** A review picture: the editor composed from the artwork as the widgets will draw it, at a few
+    settings, lit and unlit, with single frames and the about picture below. */
+class ContactSheet
+{
+public:
+    ContactSheet (const ArtworkSet& artwork, const Lettering& lettering);
+
+    juce::Image render() const;
+
+private:
+    struct EditorState
+    {
+        float knobPositions[4];
+        bool powerOn;
+        float meterTravel;
+    };
+
+    void paintEditor (juce::Graphics& g, juce::Point<int> origin, const EditorState& state) const;
+
+    const ArtworkSet& art;
+    const Lettering& lettering;
+};
+
+} // namespace QVT::Artwork

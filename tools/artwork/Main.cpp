@@ -1,0 +1,46 @@
+// nimbrel_artwork: draws the editor's images and writes them as PNG files.
+//   nimbrel_artwork --font <SourceSansPro.otf> --out <folder> [--contact-sheet <file.png>]
+// The output depends only on the program and the font file, byte for byte.
+
+#include "ArtworkRenderer.h"
+#include "Lettering.h"
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    auto option = [&] (const char* name)
+    {
+        auto i = args.indexOf (name);
+        return i >= 0 && i + 1 < args.size() ? args[i + 1] : juce::String();
+    };
+    auto fontPath = option ("--font");
+    auto outPath = option ("--out");
+    auto sheetPath = option ("--contact-sheet");
+    if (fontPath.isEmpty() || outPath.isEmpty())
+    {
+        std::cerr << "usage: nimbrel_artwork --font <font.otf> --out <folder> [--contact-sheet <file.png>]\n";
+        return 2;
+    }
+
+    auto cwd = juce::File::getCurrentWorkingDirectory();
+    QVT::Artwork::Lettering lettering (cwd.getChildFile (fontPath));
+    if (!lettering.isValid())
+    {
+        std::cerr << "nimbrel_artwork: cannot load the font " << fontPath << "\n";
+        return 1;
+    }
+
+    QVT::Artwork::ArtworkRenderer renderer (lettering);
+    auto sheet = sheetPath.isEmpty() ? juce::File() : cwd.getChildFile (sheetPath);
+    if (!renderer.writeAll (cwd.getChildFile (outPath), sheet))
+    {
+        std::cerr << "nimbrel_artwork: cannot write into " << outPath << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "TableSet.h"
+
+#include <vector>
+
+namespace nimbrel::irgen
+{
+/** Synthesises one stored table: a plate tail (mono) or the early reflections (planar stereo). */
+class ResponseGenerator
+{
+public:
+    struct Stats
+    {
+        double maxDipDb = 0.0;
+        double dippedFraction = 0.0;
+    };
+
+    /** Deterministic: the same target always gives the same samples. */
+    static std::vector<float> generate (const TableTarget& target, Stats* stats = nullptr);
+};
+
+} // namespace nimbrel::irgen
