@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -33,18 +31,6 @@ constexpr int maxBlocksPerSegment = 700;
 // Input stays within ±1. The loudest path (mix 1, +20 dB treble shelf on the wet signal, the
 // plate's resonances) stays far below this; anything near it means the processing ran away.
 constexpr float outputBound = 64.0f;
-
-// Each JUCE copy in the process (the host's and one per loaded plug-in binary) installs a lenient
-// X error handler and restores the one it found, so the process can end up with Xlib's fatal
-// default. Before opening windows the session puts a lenient one back, as JUCE means it to be.
-void keepXErrorsNonFatal()
-{
-    using Handler = int (*) (void*, void*);
-    static auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (
-        dlsym (dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD), "XSetErrorHandler"));
-    if (setHandler != nullptr)
-        setHandler ([] (void*, void*) { return 0; });
-}
 
 struct Segment
 {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nimbrel::fuzz
+{
+/** The fuzzed entry points. Each takes one arbitrary input, must survive it, and aborts with a
+    message on stderr when an invariant breaks, so that libFuzzer keeps the input as a crash.
+    The replay test in tests/robustness runs the same functions over the seed corpora and every
+    crash input kept in fuzz/regressions. */
+
+/** The host hands the plug-in a stored state block (setStateInformation). */
+int pluginState (const std::uint8_t* data, std::size_t size);
+
+/** The editor reads the user's settings file (Menu::loadSettings). */
+int settingsFile (const std::uint8_t* data, std::size_t size);
+
+/** The renderer parses its command line; the input holds one argument per line. */
+int rendererArguments (const std::uint8_t* data, std::size_t size);
+
+} // namespace nimbrel::fuzz
