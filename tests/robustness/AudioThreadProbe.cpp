@@ -99,7 +99,7 @@ Origin originOfThisCall() noexcept
     return inPluginBinary ? Origin::framework : Origin::host;
 }
 
-std::atomic<std::size_t> allocationsBy[3], lockCallsBy[3], contendedLocksBy[3];
+std::atomic<std::size_t> allocationsBy[3], lockCallsBy[3], contendedLocksBy[3], ioCallsBy[3];
 
 // Classifies one event inside a section; the walk itself must not count.
 Origin noteEvent (std::atomic<std::size_t>* counters) noexcept
@@ -232,6 +232,29 @@ extern "C"
             contendedLocksBy[(int) origin].fetch_add (1, std::memory_order_relaxed);
         return next (mutex);
     }
+    // The usual ways to read or write: the kernel counts them all, these say who asked.
+    ssize_t write (int file, const void* data, std::size_t size)
+    {
+        static auto* next = nextDefinition<ssize_t (*) (int, const void*, std::size_t)> ("write");
+        if (insideSection)
+            noteEvent (ioCallsBy);
+        return next (file, data, size);
+    }
+    ssize_t read (int file, void* data, std::size_t size)
+    {
+        static auto* next = nextDefinition<ssize_t (*) (int, void*, std::size_t)> ("read");
+        if (insideSection)
+            noteEvent (ioCallsBy);
+        return next (file, data, size);
+    }
+    ssize_t send (int socket, const void* data, std::size_t size, int flags)
+    {
+        static auto* next = nextDefinition<ssize_t (*) (int, const void*, std::size_t, int)> ("send");
+        if (insideSection)
+            noteEvent (ioCallsBy);
+        return next (socket, data, size, flags);
+    }
+
     int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
     {
         static auto* next = nextDefinition<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
@@ -273,7 +296,7 @@ AudioThreadProbe::AudioThreadProbe()
         shared = false;
     numSectionLocks = 0;
     for (int i = 0; i < 3; ++i)
-        allocationsBy[i] = lockCallsBy[i] = contendedLocksBy[i] = 0;
+        allocationsBy[i] = lockCallsBy[i] = contendedLocksBy[i] = ioCallsBy[i] = 0;
 
     // The first stack walk loads the unwinder; do it now rather than inside a section.
     void* frames[4];
@@ -307,6 +330,7 @@ std::size_t AudioThreadProbe::allocations (Origin origin) const noexcept
 }
 
 std::size_t AudioThreadProbe::lockCalls (Origin origin) const noexcept { return lockCallsBy[(int) origin].load(); }
+std::size_t AudioThreadProbe::ioCalls (Origin origin) const noexcept { return ioCallsBy[(int) origin].load(); }
 std::size_t AudioThreadProbe::contendedLocks (Origin origin) const noexcept { return contendedLocksBy[(int) origin].load(); }
 
 std::size_t AudioThreadProbe::sharedLocks (Origin origin) const noexcept

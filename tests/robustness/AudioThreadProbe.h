@@ -52,7 +52,10 @@ public:
     std::size_t contendedLocks (Origin origin) const noexcept;
     /** Distinct mutexes taken inside sections that some other thread took while the probe lived. */
     std::size_t sharedLocks (Origin origin) const noexcept;
-    /** Read or write system calls inside sections, whoever made them. */
+    /** Calls of read, write and send inside sections (the common ways to do I/O). */
+    std::size_t ioCalls (Origin origin) const noexcept;
+    /** Read or write system calls inside sections by any route, whoever made them (the kernel's
+        own count). */
     std::size_t ioSystemCalls() const noexcept { return numIoCalls; }
     /** Times the thread blocked inside sections, whoever made it block. */
     std::size_t blockingSwitches() const noexcept { return numSwitches; }

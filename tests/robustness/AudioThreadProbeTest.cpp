@@ -43,5 +43,6 @@ TEST (AudioThreadProbe, noticesAllocationsLocksAndSystemCallsInsideSectionsOnly)
     EXPECT_EQ (probe.lockCalls (Origin::host), 1u);
     EXPECT_EQ (probe.sharedLocks (Origin::host), 1u);
     EXPECT_EQ (probe.ioSystemCalls(), 1u);
+    EXPECT_EQ (probe.ioCalls (Origin::host), 1u);
     EXPECT_EQ (probe.blockingSwitches(), 0u);
 }
