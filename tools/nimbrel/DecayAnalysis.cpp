@@ -7,7 +7,9 @@ namespace QVT::Cli
 namespace
 {
     // One octave wide band-pass with 0 dB at its centre (the cookbook's constant-peak form),
-    // run twice for steeper skirts.
+    // run twice for steeper skirts. It runs backwards in time, so that the filter's own ringing
+    // lands before the response instead of lengthening its decay (which would bias short decays
+    // in the low bands).
     juce::AudioBuffer<float> octaveBand (const juce::AudioBuffer<float>& input, double centre, double rate)
     {
         auto w0 = 2.0 * M_PI * centre / rate;
@@ -21,7 +23,8 @@ namespace
             for (int ch = 0; ch < band.getNumChannels(); ++ch)
             {
                 double s1 = 0.0, s2 = 0.0;
-                for (auto* p = band.getWritePointer (ch), *end = p + band.getNumSamples(); p != end; ++p)
+                auto* begin = band.getWritePointer (ch);
+                for (auto* p = begin + band.getNumSamples(); p-- != begin;)
                 {
                     auto x = (double) *p;
                     auto y = b0 * x + s1;

@@ -33,6 +33,13 @@ void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, int
 
     const juce::Colour shades[] = { juce::Colour (0xc050b4ff), juce::Colour (0x90ffb450) };
     const auto half = area.getHeight() * 0.5f;
+    g.setFont (smallFont());
+    for (int ch = 0; ch < juce::jmin (2, audio.getNumChannels()); ++ch)
+    {
+        g.setColour (shades[ch].withAlpha (1.0f));
+        g.drawText (ch == 0 ? "L" : "R", area.getRight() - 36 + ch * 16, area.getY() + 4, 14, 14,
+                    juce::Justification::centred);
+    }
     for (int ch = 0; ch < juce::jmin (2, audio.getNumChannels()); ++ch)
     {
         g.setColour (shades[ch]);
@@ -111,18 +118,19 @@ void drawBandDecays (juce::Graphics& g, const std::vector<BandDecay>& bands, dou
         g.drawText (juce::String (db) + " dB", area.getX() + 4, (int) yFor (db) - 14, 60, 13, juce::Justification::left);
     }
     auto step = seconds > 5.0 ? 1.0 : seconds > 1.0 ? 0.5 : 0.1;
-    for (double t = step; t < seconds; t += step)
+    for (double t = step; t < seconds - 0.5 * step; t += step)
     {
         g.setColour (grid);
         g.drawVerticalLine ((int) xFor (t), (float) area.getY(), (float) area.getBottom());
         g.setColour (label);
-        g.drawText (juce::String (t, step < 0.5 ? 1 : 1) + " s", (int) xFor (t) + 3, area.getBottom() - 16, 50, 14,
+        g.drawText (juce::String (t, 1) + " s", (int) xFor (t) + 3, area.getBottom() - 16, 50, 14,
                     juce::Justification::left);
     }
 
     for (size_t b = 0; b < bands.size(); ++b)
     {
-        auto colour = heat (0.25f + 0.7f * (float) b / (float) juce::jmax<size_t> (1, bands.size() - 1));
+        // Hues from red (low bands) round to blue (high bands), bright enough on the dark ground.
+        auto colour = juce::Colour::fromHSV (0.8f * (float) b / (float) juce::jmax<size_t> (1, bands.size()), 0.65f, 1.0f, 1.0f);
         juce::Path curve;
         const auto& db = bands[b].curveDb;
         for (int x = 0; x < area.getWidth(); ++x)

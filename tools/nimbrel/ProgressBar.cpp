@@ -5,7 +5,7 @@
 namespace QVT::Cli
 {
 ProgressBar::ProgressBar (std::FILE* s) :
-    stream (s), enabled (s != nullptr && isatty (fileno (s)) != 0), startMs (juce::Time::getMillisecondCounterHiRes())
+    stream (s), enabled (s != nullptr && isatty (fileno (s)) != 0)
 {
 }
 
@@ -24,12 +24,18 @@ void ProgressBar::update (double fractionDone)
         return;
 
     auto now = juce::Time::getMillisecondCounterHiRes();
+    if (firstMs < 0.0)
+    {
+        // Work before the first report (reading, preparing) does not count towards the pace.
+        firstMs = now;
+        firstFraction = fractionDone;
+    }
     if (now - lastDrawMs < 100.0 && fractionDone < 1.0)
         return;
     lastDrawMs = now;
 
-    auto elapsed = (now - startMs) / 1000.0;
-    auto left = fractionDone > 0.0 ? elapsed * (1.0 - fractionDone) / fractionDone : -1.0;
+    auto pace = (fractionDone - firstFraction) / juce::jmax (1.0e-9, now - firstMs); // fraction per ms
+    auto left = fractionDone > firstFraction ? (1.0 - fractionDone) / pace / 1000.0 : -1.0;
     std::fputs (("\r" + format (fractionDone, left)).toRawUTF8(), stream);
     std::fflush (stream);
 }
