@@ -13,7 +13,8 @@ TEST (Regeneration, reproducesTheEmbeddedTablesBitForBit)
     using nimbrel::irgen::ResponseGenerator;
     for (const auto& target : nimbrel::irgen::allTables())
     {
-        if (target.name != "Tail_44100_470ms_IR" && target.name != "Tail_48000_1100ms_IR" && target.name != "ER_48000_IR")
+        if (target.name != "Tail_44100_470ms_IR" && target.name != "Tail_48000_1100ms_IR" &&
+            target.name != "ER_48000_IR")
             continue;
         SCOPED_TRACE (target.name);
         const auto samples = ResponseGenerator::generate (target);
