@@ -1,4 +1,5 @@
 #include "OouraFFT.h"
+#include "VectorClones.h"
 
 #include <cmath>
 #include <utility>
@@ -28,7 +29,7 @@ namespace
     last stage the transform lies in natural order. */
 // The butterflies of one p for all s sequences; restrict-qualified parameters let the compiler
 // use packed arithmetic across q.
-void radix4Run (const double* __restrict ar, const double* __restrict ai, double* __restrict outR,
+inline __attribute__ ((always_inline)) void radix4Run (const double* __restrict ar, const double* __restrict ai, double* __restrict outR,
                 double* __restrict outI, double w1r, double w1i, double w2r, double w2i, double w3r, double w3i,
                 size_t s, size_t step)
 {
@@ -52,8 +53,47 @@ void radix4Run (const double* __restrict ar, const double* __restrict ai, double
     }
 }
 
+// The first stage (s = 1) runs along p instead: its sequences are single elements.
+inline __attribute__ ((always_inline)) void radix4FirstStage (const double* __restrict xr,
+                                                              const double* __restrict xi, double* __restrict yr,
+                                                              double* __restrict yi, const double* __restrict tw,
+                                                              size_t n)
+{
+    const size_t quarter = n / 4;
+    const double* w1r = tw;
+    const double* w1i = tw + quarter;
+    const double* w2r = tw + 2 * quarter;
+    const double* w2i = tw + 3 * quarter;
+    const double* w3r = tw + 4 * quarter;
+    const double* w3i = tw + 5 * quarter;
+    for (size_t p = 0; p < quarter; ++p)
+    {
+        const double apcR = xr[p] + xr[p + 2 * quarter], apcI = xi[p] + xi[p + 2 * quarter];
+        const double amcR = xr[p] - xr[p + 2 * quarter], amcI = xi[p] - xi[p + 2 * quarter];
+        const double bpdR = xr[p + quarter] + xr[p + 3 * quarter], bpdI = xi[p + quarter] + xi[p + 3 * quarter];
+        const double bmdR = xr[p + quarter] - xr[p + 3 * quarter], bmdI = xi[p + quarter] - xi[p + 3 * quarter];
+        const double u1r = amcR - bmdI, u1i = amcI + bmdR;
+        const double u2r = apcR - bpdR, u2i = apcI - bpdI;
+        const double u3r = amcR + bmdI, u3i = amcI - bmdR;
+        yr[4 * p] = apcR + bpdR;
+        yi[4 * p] = apcI + bpdI;
+        yr[4 * p + 1] = u1r * w1r[p] - u1i * w1i[p];
+        yi[4 * p + 1] = u1r * w1i[p] + u1i * w1r[p];
+        yr[4 * p + 2] = u2r * w2r[p] - u2i * w2i[p];
+        yi[4 * p + 2] = u2r * w2i[p] + u2i * w2r[p];
+        yr[4 * p + 3] = u3r * w3r[p] - u3i * w3i[p];
+        yi[4 * p + 3] = u3r * w3i[p] + u3i * w3r[p];
+    }
+}
+
+NIMBREL_VECTOR_CLONES
 void radix4Stage (const double* xr, const double* xi, double* yr, double* yi, const double* tw, size_t n, size_t s)
 {
+    if (s == 1)
+    {
+        radix4FirstStage (xr, xi, yr, yi, tw, n);
+        return;
+    }
     const size_t quarter = n / 4;
     const double* w1r = tw;
     const double* w1i = tw + quarter;
@@ -67,6 +107,7 @@ void radix4Stage (const double* xr, const double* xi, double* yr, double* yi, co
 }
 
 // The last stage when log2 m is odd: s sequences of length 2, no twiddles.
+NIMBREL_VECTOR_CLONES
 void radix2Stage (const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
                   double* __restrict yi, size_t s)
 {
@@ -142,6 +183,7 @@ const double* OouraFFT::cftfsub (double* re, double* im, double* otherRe, double
 }
 
 // Split step, forward: Z (natural order) to the facade's spectrum, re = R, im = −I.
+NIMBREL_VECTOR_CLONES
 void OouraFFT::rftfsub (const double* __restrict zr, const double* __restrict zi, float* __restrict outRe,
                         float* __restrict outIm) const
 {
@@ -174,6 +216,7 @@ void OouraFFT::rftfsub (const double* __restrict zr, const double* __restrict zi
 }
 
 // Split step, inverse: the facade's spectrum to Z in natural order.
+NIMBREL_VECTOR_CLONES
 void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict inIm, double* __restrict zr,
                         double* __restrict zi) const
 {
@@ -205,6 +248,7 @@ void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict in
     }
 }
 
+NIMBREL_VECTOR_CLONES
 void OouraFFT::fft (const float* data, float* re, float* im)
 {
     const size_t m = size / 2;
@@ -221,6 +265,7 @@ void OouraFFT::fft (const float* data, float* re, float* im)
     rftfsub (inFirst ? ar : br, inFirst ? ai : bi, re, im);
 }
 
+NIMBREL_VECTOR_CLONES
 void OouraFFT::ifft (float* data, const float* re, const float* im)
 {
     const size_t m = size / 2;
