@@ -119,6 +119,29 @@ void radix2Stage (const double* __restrict xr, const double* __restrict xi, doub
         yi[q + s] = xi[q] - xi[q + s];
     }
 }
+
+// Samples to complex points: z[j] = x[2j] + i·x[2j+1], widened to double.
+NIMBREL_VECTOR_CLONES
+void deinterleave (const float* __restrict x, double* __restrict re, double* __restrict im, size_t m)
+{
+    for (size_t j = 0; j < m; ++j)
+    {
+        re[j] = x[2 * j];
+        im[j] = x[2 * j + 1];
+    }
+}
+
+// Complex points back to scaled float samples.
+NIMBREL_VECTOR_CLONES
+void interleave (const double* __restrict re, const double* __restrict im, double scale, float* __restrict x,
+                 size_t m)
+{
+    for (size_t j = 0; j < m; ++j)
+    {
+        x[2 * j] = static_cast<float> (re[j] * scale);
+        x[2 * j + 1] = static_cast<float> (im[j] * scale);
+    }
+}
 } // namespace
 
 void OouraFFT::init (size_t newSize)
@@ -248,7 +271,6 @@ void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict in
     }
 }
 
-NIMBREL_VECTOR_CLONES
 void OouraFFT::fft (const float* data, float* re, float* im)
 {
     const size_t m = size / 2;
@@ -256,16 +278,11 @@ void OouraFFT::fft (const float* data, float* re, float* im)
     double* ai = ar + m;
     double* br = ai + m;
     double* bi = br + m;
-    for (size_t j = 0; j < m; ++j)
-    {
-        ar[j] = data[2 * j];
-        ai[j] = data[2 * j + 1];
-    }
+    deinterleave (data, ar, ai, m);
     const bool inFirst = cftfsub (ar, ai, br, bi) == ar;
     rftfsub (inFirst ? ar : br, inFirst ? ai : bi, re, im);
 }
 
-NIMBREL_VECTOR_CLONES
 void OouraFFT::ifft (float* data, const float* re, const float* im)
 {
     const size_t m = size / 2;
@@ -279,12 +296,7 @@ void OouraFFT::ifft (float* data, const float* re, const float* im)
     const double* zr = inFirst ? ar : br;
     const double* zi = inFirst ? ai : bi;
 
-    const double scale = 2.0 / static_cast<double> (size);
-    for (size_t j = 0; j < m; ++j)
-    {
-        data[2 * j] = static_cast<float> (zr[j] * scale);
-        data[2 * j + 1] = static_cast<float> (zi[j] * scale);
-    }
+    interleave (zr, zi, 2.0 / static_cast<double> (size), data, m);
 }
 
 } // namespace audiofft
