@@ -55,6 +55,23 @@ std::vector<double> chebyshevWindow (int N)
     }
     return w;
 }
+/** sum_t taps[t] * newest[-t]. Four independent partial sums let the additions overlap: long
+    tails at large factors take several times less preparation time than with one chain. */
+double reversedDotProduct (const double* taps, const double* newest, int count)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int t = 0;
+    for (; t + 3 < count; t += 4)
+    {
+        s0 += taps[t] * newest[-t];
+        s1 += taps[t + 1] * newest[-t - 1];
+        s2 += taps[t + 2] * newest[-t - 2];
+        s3 += taps[t + 3] * newest[-t - 3];
+    }
+    for (; t < count; ++t)
+        s0 += taps[t] * newest[-t];
+    return (s0 + s1) + (s2 + s3);
+}
 } // namespace
 
 IRResampler::IRResampler() :
@@ -150,10 +167,7 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
         if (uIndex % (size_t)D == 0 && y.size() < outputLength)
         {
             const double* newest = history.data[0] + w + history.size; // u[uIndex - t] = newest[-t]
-            double sum = 0.0;
-            for (int t = 0; t <= 32 * D; ++t)
-                sum += decimation[(size_t)t] * newest[-t];
-            y.push_back ((float)sum);
+            y.push_back ((float)reversedDotProduct (decimation.data(), newest, 32 * D + 1));
         }
         ++uIndex;
     };
@@ -172,10 +186,7 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
         for (int p = 0; p < U; ++p)
         {
             const double* taps = interpolation.data() + (size_t)p * tapsPerPhase;
-            double sum = 0.0;
-            for (int j = 0; j < tapsPerPhase; ++j)
-                sum += taps[j] * newest[-j];
-            emit ((float)sum);
+            emit ((float)reversedDotProduct (taps, newest, tapsPerPhase));
         }
     }
 
