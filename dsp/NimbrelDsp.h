@@ -48,6 +48,8 @@ public:
     double getMeterValue (int index) override;
     /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
     double getTailLengthSeconds() const override;
+    /** Benchmarks and tests: how every convolver places its late stage's work in time. */
+    void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s) { for (auto* set : { &earlyConvolvers, &tailConvolvers }) for (auto& c : *set) c.setSchedule (s); }
 
     static constexpr int numSlots = 10;
     static constexpr int numConvolvers = 2 * numSlots; // index 2 * slot + channel
