@@ -4,10 +4,7 @@
 
 namespace QVT::Cli
 {
-ProgressBar::ProgressBar (std::FILE* s) :
-    stream (s), enabled (s != nullptr && isatty (fileno (s)) != 0)
-{
-}
+ProgressBar::ProgressBar (std::FILE* s) : stream (s), enabled (s != nullptr && isatty (fileno (s)) != 0) {}
 
 ProgressBar::~ProgressBar()
 {
@@ -20,7 +17,7 @@ ProgressBar::~ProgressBar()
 
 void ProgressBar::update (double fractionDone)
 {
-    if (! enabled)
+    if (!enabled)
         return;
 
     auto now = juce::Time::getMillisecondCounterHiRes();
@@ -43,9 +40,9 @@ void ProgressBar::update (double fractionDone)
 juce::String ProgressBar::format (double fractionDone, double secondsLeft, int width)
 {
     auto fraction = juce::jlimit (0.0, 1.0, fractionDone);
-    auto filled = (int) std::round (fraction * width);
-    auto text = "[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString ("-", width - filled)
-              + "] " + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + "%";
+    auto filled = (int)std::round (fraction * width);
+    auto text = "[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString ("-", width - filled) +
+                "] " + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + "%";
     if (secondsLeft >= 0.0)
         text << "  " << juce::String (secondsLeft, 1) << " s left";
     return text;
