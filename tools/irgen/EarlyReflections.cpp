@@ -12,7 +12,7 @@ namespace nimbrel::irgen
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr int iterations = 200;
+constexpr int iterations = 100;
 constexpr double startCrest = 2.7; // first guess of peak over local RMS at a channel's start
 
 /** Amplitude envelope of a channel: a decay with time constant tau (seconds), faded by a half
