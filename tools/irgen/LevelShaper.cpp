@@ -74,11 +74,12 @@ LevelShaper::Result LevelShaper::shape (std::vector<double>& x, double peak, dou
     scale (x, peak / absolutePeak (x));
 
     Result r;
+    const double audibleDip = 0.1 * std::log (10.0) / 20.0; // 0.1 dB in nepers
     size_t dipped = 0;
     double deepest = 0.0;
     for (double d : totalDip)
     {
-        dipped += d > 0.0 ? 1 : 0;
+        dipped += d > audibleDip ? 1 : 0;
         deepest = std::max (deepest, d);
     }
     r.maxDipDb = 20.0 * deepest / std::log (10.0);

@@ -51,7 +51,7 @@ int main (int argc, char** argv)
                          target.tailIndex >= 0 ? "    " : (first == 0 ? "left " : "right"), channelLength, peak,
                          energy);
         }
-        std::printf ("%-22s peak dips up to %.2f dB on %.3f %% of the samples\n", "", stats.maxDipDb,
+        std::printf ("%-22s peak dips up to %.2f dB, over 0.1 dB on %.3f %% of the samples\n", "", stats.maxDipDb,
                      100.0 * stats.dippedFraction);
     }
 
