@@ -34,6 +34,7 @@ void FFTConvolver::reset()
     conv.clear();
     overlap.clear();
     inputBuffer.clear();
+    pairs = {};
     current = 0;
     inputBufferFill = 0;
     nextPartition = 0;
@@ -64,6 +65,7 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
         segmentsIR.push_back (std::make_unique<SplitComplex> (complexSize));
     }
     segCount = count;
+    pairs.assign (4 * count, nullptr);
     update (ir, irLen);
 
     preMultiplied.resize (complexSize);
@@ -120,6 +122,30 @@ void FFTConvolver::finishStep (float* output, size_t pos, size_t n)
     }
 }
 
+// preMultiplied += response i × input spectrum (current + i) mod S, for i in [first, end), in
+// that order.
+void FFTConvolver::accumulateOlderPartitions (size_t first, size_t end)
+{
+    if (first >= end)
+        return;
+    const size_t count = end - first;
+    const float** reA = pairs.data();
+    const float** imA = reA + count;
+    const float** reB = imA + count;
+    const float** imB = reB + count;
+    for (size_t i = first; i < end; ++i)
+    {
+        const auto& response = *segmentsIR[i];
+        const auto& spectrum = *segments[(current + i) % segCount];
+        reA[i - first] = response.re();
+        imA[i - first] = response.im();
+        reB[i - first] = spectrum.re();
+        imB[i - first] = spectrum.im();
+    }
+    ComplexMultiplyAccumulateSeries (preMultiplied.re(), preMultiplied.im(), reA, imA, reB, imB, count,
+                                     complexSize);
+}
+
 void FFTConvolver::process (const float* input, float* output, size_t len)
 {
     if (segCount == 0)
@@ -142,8 +168,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         if (blockStarts)
         {
             preMultiplied.setZero();
-            for (size_t i = 1; i < segCount; ++i)
-                ComplexMultiplyAccumulate (preMultiplied, *segmentsIR[i], *segments[(current + i) % segCount]);
+            accumulateOlderPartitions (1, segCount);
         }
 
         finishStep (output + processed, pos, n);
@@ -162,9 +187,8 @@ void FFTConvolver::beginBlock (const float* input)
 size_t FFTConvolver::accumulatePartitions (size_t count)
 {
     const size_t end = std::min (segCount, nextPartition + count);
-    for (; nextPartition < end; ++nextPartition)
-        ComplexMultiplyAccumulate (preMultiplied, *segmentsIR[nextPartition],
-                                   *segments[(current + nextPartition) % segCount]);
+    accumulateOlderPartitions (nextPartition, end);
+    nextPartition = std::max (nextPartition, end);
     return segCount > nextPartition ? segCount - nextPartition : 0;
 }
 

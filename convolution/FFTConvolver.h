@@ -73,8 +73,10 @@ private:
     SampleBuffer inputBuffer;
     size_t inputBufferFill = 0;
     size_t nextPartition = 0; // staged path: next older partition to accumulate
+    std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
 
     void transformInput();
+    void accumulateOlderPartitions (size_t first, size_t end);
     void finishStep (float* output, size_t pos, size_t n);
 };
 

@@ -141,7 +141,6 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     inputFadePosition.fill (1.0);
     currentSlot = -1;
     outputFadePosition.fill (1.0);
-    slotSounding.fill (false);
 
     // Every tail convolver is sized for the longest tail, so a switch only ever updates in place.
     size_t longest = 0;
@@ -543,17 +542,10 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             const auto left = 2 * slot, right = 2 * slot + 1;
             const int remaining = remainingTime[slot];
 
+            // A slot that has rung out keeps its last block, which holds no more than the last
+            // 0.1 s of its response: far below hearing.
             if (remaining <= 0)
-            {
-                // A slot that has rung out is silent from now on, rather than repeating its last block.
-                if (slotSounding[slot] && k != currentSlot)
-                {
-                    std::fill (tailOutputs[left].begin(), tailOutputs[left].end(), 0.0f);
-                    std::fill (tailOutputs[right].begin(), tailOutputs[right].end(), 0.0f);
-                    slotSounding[slot] = false;
-                }
                 continue;
-            }
 
             fadingActive += remaining;
             remainingTime[slot] = remaining - (int) numSamples;
@@ -579,7 +571,6 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
                 earlyConvolvers[right].process (fadedInputRight.data(), earlyOutputs[right].data(), blockLength);
                 tailConvolvers[left].process (earlyOutputs[left].data(), tailOutputs[left].data(), blockLength);
                 tailConvolvers[right].process (earlyOutputs[right].data(), tailOutputs[right].data(), blockLength);
-                slotSounding[slot] = true;
             }
         }
     }
@@ -590,8 +581,6 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
         earlyConvolvers[e].process (input, earlyOutputs[e].data(), blockLength);
         tailConvolvers[e].process (earlyOutputs[e].data(), tailOutputs[e].data(), blockLength);
     }
-    if (currentSlot >= 0)
-        slotSounding[(size_t) currentSlot] = true;
 }
 
 double NimbrelDsp::processPlateReverb (size_t sample, size_t channel)

@@ -12,6 +12,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev libzita-convolver-dev
     xvfb xauth
+    xdotool imagemagick
     lv2-dev sordi
     clang libclang-rt-dev
 )

@@ -10,13 +10,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+// Thread CPU time: the machine is shared, and wall time would count other programs' turns.
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;
 
@@ -38,13 +44,13 @@ struct Rig
             audio[0][i] = audio[1][i] = (float) ((i * 7919 % 1000) / 1000.0 - 0.5); // cheap broadband signal
     }
 
-    /** One block in place; returns its wall time in seconds. */
+    /** One block in place; returns its CPU time in seconds. */
     double block1()
     {
         float* channels[2] = { audio[0].data(), audio[1].data() };
-        const auto start = Clock::now();
+        const double start = cpuSeconds();
         engine->processFloat (block, channels, channels);
-        return std::chrono::duration<double> (Clock::now() - start).count();
+        return cpuSeconds() - start;
     }
 
     void run (int samples)
@@ -76,10 +82,10 @@ double referenceSeconds (int block)
         h <<= 1;
     convolver.init (h, std::max<size_t> (2 * h, 8192), tail.data, tail.length);
     std::vector<float> in ((size_t) block, 0.25f), out ((size_t) block);
-    const auto start = Clock::now();
+    const double start = cpuSeconds();
     for (int done = 0; done < audioSecond; done += block)
         convolver.process (in.data(), out.data(), (size_t) block);
-    return std::chrono::duration<double> (Clock::now() - start).count();
+    return cpuSeconds() - start;
 }
 
 // Arguments: block size, slots sounding (1: at rest, 2 or 4: during cross-fades).
@@ -122,10 +128,10 @@ BENCHMARK (engineProcessing)
 
 double prepareSeconds (double sampleRate)
 {
-    const auto start = Clock::now();
+    const double start = cpuSeconds();
     QVT::NimbrelDsp engine (noProcessor());
     engine.prepareToPlay (sampleRate, 512, 2, 2);
-    return std::chrono::duration<double> (Clock::now() - start).count();
+    return cpuSeconds() - start;
 }
 
 void enginePreparation (benchmark::State& state)

@@ -144,6 +144,34 @@ TEST (DamperSwitch, selectionsOutsideTheTailsTakeTheNearestTail)
     EXPECT_EQ (firstDifference (withFirstBlock (std::nanf (""))[0], render (48000.0, 512, length, {})[0]), none);
 }
 
+TEST (DamperSwitch, preparationCarriesOutAWaitingChange)
+{
+    // A change still waiting when the host changes the configuration is loaded by the
+    // preparation; it must not be switched to a second time when its wait would have ended.
+    const double rate = 48000.0;
+    const size_t length = 72000;
+    auto waiting = Channels<double> { noise (14400, 1), noise (14400, 2) };
+    auto after = Channels<double> { noise (length, 3), noise (length, 4) };
+    auto direct = after;
+
+    EngineRig a;
+    a.prepare (rate, 256);
+    a.process (waiting, 0, 9600);
+    a->parameterChanged (2, 9.0f);
+    a.process (waiting, 9600, 4800);
+    a.prepare (rate, 512);
+    a.process (after);
+
+    EngineRig b;
+    b.prepare (rate, 256);
+    b->parameterChanged (2, 9.0f); // before any block: loaded at once, nothing waits
+    b.prepare (rate, 512);
+    b.process (direct);
+
+    EXPECT_EQ (firstDifference (after[0], direct[0]), none);
+    EXPECT_EQ (firstDifference (after[1], direct[1]), none);
+}
+
 TEST (DamperSwitch, emptyBlocksDoNotCountAsTime)
 {
     const size_t length = 10 * 512 + 49152 + 4800 + 2400;

@@ -88,6 +88,20 @@ TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
         EXPECT_EQ (editor->getChildComponent (i), order[i]) << "child " << i;
 }
 
+TEST_F (EditorTest, largestSizeDoublesTheWindowButNotTheLayout)
+{
+    editor->menu.setUiSize (QVT::Menu::sizeXXL);
+    editor->addToDesktop (0);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (peer->getBounds().getWidth(), 2560);
+    EXPECT_EQ (peer->getBounds().getHeight(), 528);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1280, 264));
+    EXPECT_EQ (editor->settingsButton.getBounds(), juce::Rectangle<int> (1234, 236, 23, 27));
+    editor->removeFromDesktop();
+    editor->menu.setUiSize (QVT::Menu::sizeM);
+}
+
 TEST_F (EditorTest, controlsAreBoundToTheirParameters)
 {
     const char* ids[] = { "BassCut", "Damper", "Delay", "Mix" };

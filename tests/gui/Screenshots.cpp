@@ -65,6 +65,9 @@ TEST (Screenshots, openedMenu)
     auto editor = makeEditor (*processor);
     editor->addToDesktop (0);
     editor->setVisible (true);
+    // The menu stays open only while the plug-in's window has the keyboard focus, as it has
+    // in a host when the user clicks it.
+    editor->toFront (true);
     pumpMessages (200);
 
     // The real popup, as the settings button opens it.
@@ -80,6 +83,24 @@ TEST (Screenshots, openedMenu)
     auto picture = render (*popup);
     EXPECT_GT (picture.getHeight(), 100);
     writePng (picture, "menu.png");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (200);
+
+    // One submenu on its own, to show how its ticks look.
+    editor->toFront (true);
+    pumpMessages (200);
+    const auto built = editor->menu.createPopupMenu();
+    for (juce::PopupMenu::MenuItemIterator it (built); it.next();)
+        if (it.getItem().text == "GUI Size")
+            it.getItem().subMenu->showMenuAsync ({});
+    pumpMessages (500);
+    popup = nullptr;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing())
+            popup = c;
+    ASSERT_NE (popup, nullptr);
+    writePng (render (*popup), "menu-gui-size.png");
 
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (200);

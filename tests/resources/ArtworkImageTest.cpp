@@ -15,13 +15,13 @@ juce::Image decode (const char* name)
     auto* data = PluginBinaryData::getNamedResource (name, size);
     if (data == nullptr)
         data = CommonBinaryData::getNamedResource (name, size);
-    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t)size) : juce::Image();
 }
 
 juce::Image frameOf (const juce::Image& strip, int index, int numFrames)
 {
     auto h = strip.getHeight() / numFrames;
-    return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
+    return strip.getClippedImage ({0, index * h, strip.getWidth(), h});
 }
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
@@ -64,7 +64,7 @@ TEST_P (ArtworkStrip, hasItsSizeFramesAndGround)
         SCOPED_TRACE ("frame " + std::to_string (i));
         auto frame = frameOf (image, i, s.frames);
         auto w = frame.getWidth(), h = frame.getHeight();
-        for (auto corner : { juce::Point<int> (0, 0), { w - 1, 0 }, { 0, h - 1 }, { w - 1, h - 1 } })
+        for (auto corner : {juce::Point<int> (0, 0), {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
             EXPECT_EQ (frame.getPixelAt (corner.x, corner.y).getAlpha(), s.transparentCorners ? 0 : 255);
         if (i > 0)
         {
@@ -73,16 +73,13 @@ TEST_P (ArtworkStrip, hasItsSizeFramesAndGround)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Embedded, ArtworkStrip,
-                          ::testing::Values (Strip { "About_png", 2560, 470, 1, false },
-                                             Strip { "Background_png", 2560, 470, 1, false },
-                                             Strip { "BackgroundOff_png", 2560, 470, 1, false },
-                                             Strip { "KnobBig_png", 230, 23230, 101, true },
-                                             Strip { "Power_png", 50, 100, 2, true },
-                                             Strip { "VUNeedle_png", 550, 17372, 101, true },
-                                             Strip { "banner_png", 342, 108, 2, true },
-                                             Strip { "settings_png", 46, 108, 2, true }),
-                          [] (const auto& param) { return std::string (param.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Embedded, ArtworkStrip,
+    ::testing::Values (Strip{"About_png", 2560, 470, 1, false}, Strip{"Background_png", 2560, 470, 1, false},
+                       Strip{"BackgroundOff_png", 2560, 470, 1, false}, Strip{"KnobBig_png", 230, 23230, 101, true},
+                       Strip{"Power_png", 50, 100, 2, true}, Strip{"VUNeedle_png", 550, 17372, 101, true},
+                       Strip{"banner_png", 342, 108, 2, true}, Strip{"settings_png", 46, 108, 2, true}),
+    [] (const auto& param) { return std::string (param.param.name); });
 
 TEST (ArtworkPanel, litAndUnlitDifferOnlyInsideTheMeterWindow)
 {
@@ -112,7 +109,7 @@ TEST (ArtworkPanel, litAndUnlitDifferOnlyInsideTheMeterWindow)
 // Reads a frame's pixel at a point given in logical pixels (the frames are drawn at twice that).
 juce::Colour logicalPixel (const juce::Image& frame, juce::Point<float> p)
 {
-    return frame.getPixelAt ((int) std::floor (p.x * 2.0f), (int) std::floor (p.y * 2.0f));
+    return frame.getPixelAt ((int)std::floor (p.x * 2.0f), (int)std::floor (p.y * 2.0f));
 }
 
 TEST (ArtworkKnob, pointerTurnsClockwiseFromSevenToFiveOClock)
@@ -123,17 +120,17 @@ TEST (ArtworkKnob, pointerTurnsClockwiseFromSevenToFiveOClock)
     constexpr float pi = juce::MathConstants<float>::pi;
 
     // The white pointer line on the skirt, at the angle of each frame, and dark a quarter turn away.
-    for (int f : { 0, 25, 50, 75, 100 })
+    for (int f : {0, 25, 50, 75, 100})
     {
         SCOPED_TRACE ("frame " + std::to_string (f));
         auto frame = frameOf (strip, f, 101);
-        auto angle = pi * (1.2f + 1.6f * (float) f / 100.0f);
+        auto angle = pi * (1.2f + 1.6f * (float)f / 100.0f);
         EXPECT_GT (brightness (logicalPixel (frame, centre.getPointOnCircumference (41.0f, angle))), 0.85f);
         EXPECT_LT (brightness (logicalPixel (frame, centre.getPointOnCircumference (41.0f, angle + 0.5f * pi))), 0.6f);
     }
     // Frame 50 points straight up.
     auto upright = frameOf (strip, 50, 101);
-    EXPECT_GT (brightness (logicalPixel (upright, { 57.5f, 57.5f - 41.0f })), 0.85f);
+    EXPECT_GT (brightness (logicalPixel (upright, {57.5f, 57.5f - 41.0f})), 0.85f);
 }
 
 TEST (ArtworkNeedle, swingsFromLeftRestThroughUprightToTheRight)
@@ -145,7 +142,7 @@ TEST (ArtworkNeedle, swingsFromLeftRestThroughUprightToTheRight)
     auto crossing = [&] (int f)
     {
         auto frame = frameOf (strip, f, 101);
-        const int row = 150; // 75 logical pixels below the window's top
+        const int row = 140; // 70 logical pixels below the window's top, above the pivot cover
         double sum = 0, weight = 0;
         for (int x = 0; x < frame.getWidth(); ++x)
         {
@@ -189,7 +186,7 @@ TEST (ArtworkAbout, leavesTheVersionLabelCornerDark)
 TEST (ArtworkFont, editorFaceLoadsFromTheEmbeddedBytes)
 {
     auto face = juce::Typeface::createSystemTypefaceFor (CommonBinaryData::source_sans_pro_otf,
-                                                        (size_t) CommonBinaryData::source_sans_pro_otfSize);
+                                                         (size_t)CommonBinaryData::source_sans_pro_otfSize);
     ASSERT_NE (face, nullptr);
     EXPECT_EQ (face->getName(), "Source Sans Pro");
     juce::Font font (face);

@@ -18,37 +18,37 @@ struct Namespace
     int listSize;
 };
 
-const Namespace pluginData { "PluginBinaryData",
-                             PluginBinaryData::getNamedResource,
-                             PluginBinaryData::getNamedResourceOriginalFilename,
-                             PluginBinaryData::namedResourceList,
-                             PluginBinaryData::originalFilenames,
-                             PluginBinaryData::namedResourceListSize };
+const Namespace pluginData{"PluginBinaryData",
+                           PluginBinaryData::getNamedResource,
+                           PluginBinaryData::getNamedResourceOriginalFilename,
+                           PluginBinaryData::namedResourceList,
+                           PluginBinaryData::originalFilenames,
+                           PluginBinaryData::namedResourceListSize};
 
-const Namespace commonData { "CommonBinaryData",
-                             CommonBinaryData::getNamedResource,
-                             CommonBinaryData::getNamedResourceOriginalFilename,
-                             CommonBinaryData::namedResourceList,
-                             CommonBinaryData::originalFilenames,
-                             CommonBinaryData::namedResourceListSize };
+const Namespace commonData{"CommonBinaryData",
+                           CommonBinaryData::getNamedResource,
+                           CommonBinaryData::getNamedResourceOriginalFilename,
+                           CommonBinaryData::namedResourceList,
+                           CommonBinaryData::originalFilenames,
+                           CommonBinaryData::namedResourceListSize};
 
 std::vector<std::string> list (const char** entries, int size)
 {
-    return { entries, entries + size };
+    return {entries, entries + size};
 }
 
 TEST (ResourceLookup, listsTheFilesInOrderWithTheirResourceNames)
 {
     EXPECT_EQ (list (PluginBinaryData::namedResourceList, PluginBinaryData::namedResourceListSize),
-               (std::vector<std::string> { "About_png", "Background_png", "BackgroundOff_png", "KnobBig_png",
-                                           "Power_png", "VUNeedle_png" }));
+               (std::vector<std::string>{"About_png", "Background_png", "BackgroundOff_png", "KnobBig_png", "Power_png",
+                                         "VUNeedle_png"}));
     EXPECT_EQ (list (PluginBinaryData::originalFilenames, PluginBinaryData::namedResourceListSize),
-               (std::vector<std::string> { "About.png", "Background.png", "BackgroundOff.png", "KnobBig.png",
-                                           "Power.png", "VUNeedle.png" }));
+               (std::vector<std::string>{"About.png", "Background.png", "BackgroundOff.png", "KnobBig.png", "Power.png",
+                                         "VUNeedle.png"}));
     EXPECT_EQ (list (CommonBinaryData::namedResourceList, CommonBinaryData::namedResourceListSize),
-               (std::vector<std::string> { "banner_png", "settings_png", "source_sans_pro_otf" }));
+               (std::vector<std::string>{"banner_png", "settings_png", "source_sans_pro_otf"}));
     EXPECT_EQ (list (CommonBinaryData::originalFilenames, CommonBinaryData::namedResourceListSize),
-               (std::vector<std::string> { "banner.png", "settings.png", "source_sans_pro.otf" }));
+               (std::vector<std::string>{"banner.png", "settings.png", "source_sans_pro.otf"}));
 }
 
 TEST (ResourceLookup, everyListedNameFindsItsConstantAndFilename)
@@ -63,15 +63,15 @@ TEST (ResourceLookup, everyListedNameFindsItsConstantAndFilename)
     using namespace PluginBinaryData;
     using namespace CommonBinaryData;
     const Constant constants[] = {
-        { pluginData, "About_png", About_png, About_pngSize },
-        { pluginData, "Background_png", Background_png, Background_pngSize },
-        { pluginData, "BackgroundOff_png", BackgroundOff_png, BackgroundOff_pngSize },
-        { pluginData, "KnobBig_png", KnobBig_png, KnobBig_pngSize },
-        { pluginData, "Power_png", Power_png, Power_pngSize },
-        { pluginData, "VUNeedle_png", VUNeedle_png, VUNeedle_pngSize },
-        { commonData, "banner_png", banner_png, banner_pngSize },
-        { commonData, "settings_png", settings_png, settings_pngSize },
-        { commonData, "source_sans_pro_otf", source_sans_pro_otf, source_sans_pro_otfSize },
+        {pluginData, "About_png", About_png, About_pngSize},
+        {pluginData, "Background_png", Background_png, Background_pngSize},
+        {pluginData, "BackgroundOff_png", BackgroundOff_png, BackgroundOff_pngSize},
+        {pluginData, "KnobBig_png", KnobBig_png, KnobBig_pngSize},
+        {pluginData, "Power_png", Power_png, Power_pngSize},
+        {pluginData, "VUNeedle_png", VUNeedle_png, VUNeedle_pngSize},
+        {commonData, "banner_png", banner_png, banner_pngSize},
+        {commonData, "settings_png", settings_png, settings_pngSize},
+        {commonData, "source_sans_pro_otf", source_sans_pro_otf, source_sans_pro_otfSize},
     };
     for (auto& c : constants)
     {
@@ -91,8 +91,8 @@ TEST (ResourceLookup, everyListedNameFindsItsConstantAndFilename)
 
 TEST (ResourceLookup, unknownNullAndEmptyNamesGiveNullAndSizeZero)
 {
-    const char* unknown[] = { nullptr, "", "KnobBig.png", "knobbig_png", "KnobBig_png ", "settings_png", "Ä_png" };
-    for (auto* ns : { &pluginData, &commonData })
+    const char* unknown[] = {nullptr, "", "KnobBig.png", "knobbig_png", "KnobBig_png ", "settings_png", "Ä_png"};
+    for (auto* ns : {&pluginData, &commonData})
         for (auto* name : unknown)
         {
             if (ns == &commonData && name != nullptr && std::string (name) == "settings_png")
@@ -125,7 +125,7 @@ TEST (ResourceLookup, bytesAboveAsciiHashAsUnsigned)
     // Lowering the 'n' of "Power_png" by one and raising the 'g' by 31 keeps the hash of the bytes;
     // the raised byte is 0x86, which must count as 134 and not as a negative char.
     std::string twin ("Power_pm");
-    twin += (char) ('g' + 31);
+    twin += (char)('g' + 31);
 
     int size = 0;
     EXPECT_EQ (PluginBinaryData::getNamedResource (twin.c_str(), size), PluginBinaryData::Power_png);

@@ -7,45 +7,45 @@ namespace QVT::Artwork
 {
 namespace
 {
-    const juce::Colour ground { 0xff131416 };
-    const juce::Colour warmWhite { 0xffece6da };
-    const juce::Colour dimText { 0xff8d8a84 };
-    const juce::Colour amber { 0xffe9a441 };
+const juce::Colour ground{0xff131416};
+const juce::Colour warmWhite{0xffece6da};
+const juce::Colour dimText{0xff8d8a84};
+const juce::Colour amber{0xffe9a441};
 
-    void spring (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to)
+void spring (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to)
+{
+    // A coil seen from the side: a zig-zag between two short straight ends.
+    juce::Line<float> line (from, to);
+    auto length = line.getLength();
+    auto dir = (to - from) / length;
+    auto normal = juce::Point<float> (-dir.y, dir.x);
+    juce::Path p;
+    p.startNewSubPath (from);
+    constexpr int turns = 7;
+    auto start = length * 0.2f, end = length * 0.8f;
+    p.lineTo (from + dir * start);
+    for (int i = 0; i < turns * 2; ++i)
     {
-        // A coil seen from the side: a zig-zag between two short straight ends.
-        juce::Line<float> line (from, to);
-        auto length = line.getLength();
-        auto dir = (to - from) / length;
-        auto normal = juce::Point<float> (-dir.y, dir.x);
-        juce::Path p;
-        p.startNewSubPath (from);
-        constexpr int turns = 7;
-        auto start = length * 0.2f, end = length * 0.8f;
-        p.lineTo (from + dir * start);
-        for (int i = 0; i < turns * 2; ++i)
-        {
-            auto t = start + (end - start) * ((float) i + 0.5f) / (turns * 2);
-            p.lineTo (from + dir * t + normal * (i % 2 == 0 ? 2.2f : -2.2f));
-        }
-        p.lineTo (from + dir * end);
-        p.lineTo (to);
-        g.strokePath (p, juce::PathStrokeType (0.7f));
+        auto t = start + (end - start) * ((float)i + 0.5f) / (turns * 2);
+        p.lineTo (from + dir * t + normal * (i % 2 == 0 ? 2.2f : -2.2f));
     }
+    p.lineTo (from + dir * end);
+    p.lineTo (to);
+    g.strokePath (p, juce::PathStrokeType (0.7f));
+}
 } // namespace
 
 AboutPainter::AboutPainter (const Lettering& l) : lettering (l) {}
 
 juce::Rectangle<int> AboutPainter::versionLabelArea()
 {
-    return { Layout::versionLabel.x - 20, 0, Layout::panelWidth - Layout::versionLabel.x + 20, 45 };
+    return {Layout::versionLabel.x - 20, 0, Layout::panelWidth - Layout::versionLabel.x + 20, 45};
 }
 
 juce::Image AboutPainter::render() const
 {
     using namespace Layout;
-    juce::Image image (juce::Image::RGB, (int) (panelWidth * pixelScale), (int) (panelHeight * pixelScale), true,
+    juce::Image image (juce::Image::RGB, (int)(panelWidth * pixelScale), (int)(panelHeight * pixelScale), true,
                        juce::SoftwareImageType());
     image.clear (image.getBounds(), ground);
     Surfaces::brushGrain (image, image.getBounds(), 4.0f, 21);
@@ -61,7 +61,7 @@ juce::Image AboutPainter::render() const
     auto left = 70.0f;
     auto nameCap = 40.0f;
     auto nameWidth = lettering.inkWidth ("NIMBREL", nameCap, 0.14f);
-    lettering.engrave (g, "NIMBREL", { left + nameWidth * 0.5f, 78.0f }, nameCap, 0.14f, warmWhite, 0.0f);
+    lettering.engrave (g, "NIMBREL", {left + nameWidth * 0.5f, 78.0f}, nameCap, 0.14f, warmWhite, 0.0f);
 
     g.setColour (amber);
     g.fillRect (left, 108.0f, 46.0f, 2.0f);
@@ -69,7 +69,7 @@ juce::Image AboutPainter::render() const
     auto line = [&] (const juce::String& text, float y, float cap, juce::Colour colour, float tracking = 0.04f)
     {
         auto width = lettering.inkWidth (text, cap, tracking);
-        lettering.engrave (g, text, { left + width * 0.5f, y }, cap, tracking, colour, 0.0f);
+        lettering.engrave (g, text, {left + width * 0.5f, y}, cap, tracking, colour, 0.0f);
     };
     line ("STEREO PLATE REVERBERATOR", 128.0f, 7.0f, warmWhite, 0.25f);
     line ("Quorvath", 150.0f, 9.0f, amber, 0.05f);
@@ -77,7 +77,7 @@ juce::Image AboutPainter::render() const
     line ("Text set in Source Sans Pro, licensed under the SIL Open Font License 1.1.", 196.0f, 4.6f, dimText);
     line ("Click anywhere to return to the panel.", 212.0f, 4.6f, dimText);
 
-    paintPlate (g, { 640.0f, 62.0f, 560.0f, 150.0f });
+    paintPlate (g, {640.0f, 62.0f, 560.0f, 150.0f});
     return image;
 }
 
@@ -100,15 +100,15 @@ void AboutPainter::paintPlate (juce::Graphics& g, juce::Rectangle<float> frame) 
     constexpr int alongTop = 7, alongSide = 2;
     for (int i = 0; i < alongTop; ++i)
     {
-        auto x = plate.getX() + plate.getWidth() * ((float) i + 0.5f) / alongTop;
-        spring (g, { x, frame.getY() }, { x, plate.getY() });
-        spring (g, { x, frame.getBottom() }, { x, plate.getBottom() });
+        auto x = plate.getX() + plate.getWidth() * ((float)i + 0.5f) / alongTop;
+        spring (g, {x, frame.getY()}, {x, plate.getY()});
+        spring (g, {x, frame.getBottom()}, {x, plate.getBottom()});
     }
     for (int i = 0; i < alongSide; ++i)
     {
-        auto y = plate.getY() + plate.getHeight() * ((float) i + 0.5f) / alongSide;
-        spring (g, { frame.getX(), y }, { plate.getX(), y });
-        spring (g, { frame.getRight(), y }, { plate.getRight(), y });
+        auto y = plate.getY() + plate.getHeight() * ((float)i + 0.5f) / alongSide;
+        spring (g, {frame.getX(), y}, {plate.getX(), y});
+        spring (g, {frame.getRight(), y}, {plate.getRight(), y});
     }
 
     auto mark = [&] (juce::Point<float> at, const juce::String& label)
@@ -127,8 +127,8 @@ void AboutPainter::paintPlate (juce::Graphics& g, juce::Rectangle<float> frame) 
     auto centre = plate.getRelativePoint (0.5f, 0.45f);
     for (int i = 1; i <= 4; ++i)
     {
-        g.setColour (amber.withAlpha (0.32f - 0.06f * (float) i));
-        g.drawEllipse (juce::Rectangle<float> (36.0f * (float) i, 18.0f * (float) i).withCentre (centre), 0.7f);
+        g.setColour (amber.withAlpha (0.32f - 0.06f * (float)i));
+        g.drawEllipse (juce::Rectangle<float> (36.0f * (float)i, 18.0f * (float)i).withCentre (centre), 0.7f);
     }
 }
 

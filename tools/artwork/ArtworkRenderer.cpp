@@ -12,20 +12,20 @@ namespace QVT::Artwork
 {
 namespace
 {
-    bool writePng (const juce::Image& image, const juce::File& file)
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    juce::MemoryOutputStream png;
+    if (!juce::PNGImageFormat().writeImageToStream (image, png))
+        return false;
+    // Leave a file that already holds these bytes untouched, so its time stamp stays.
+    if (file.existsAsFile() && file.getSize() == (juce::int64)png.getDataSize())
     {
-        juce::MemoryOutputStream png;
-        if (! juce::PNGImageFormat().writeImageToStream (image, png))
-            return false;
-        // Leave a file that already holds these bytes untouched, so its time stamp stays.
-        if (file.existsAsFile() && file.getSize() == (juce::int64) png.getDataSize())
-        {
-            juce::MemoryBlock existing;
-            if (file.loadFileAsData (existing) && existing == png.getMemoryBlock())
-                return true;
-        }
-        return file.replaceWithData (png.getData(), png.getDataSize());
+        juce::MemoryBlock existing;
+        if (file.loadFileAsData (existing) && existing == png.getMemoryBlock())
+            return true;
     }
+    return file.replaceWithData (png.getData(), png.getDataSize());
+}
 } // namespace
 
 ArtworkRenderer::ArtworkRenderer (const Lettering& l) : lettering (l) {}
@@ -48,23 +48,23 @@ ArtworkSet ArtworkRenderer::render() const
 
 bool ArtworkRenderer::writeAll (const juce::File& folder, const juce::File& contactSheet) const
 {
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
         return false;
 
     auto art = render();
     const std::pair<const char*, const juce::Image*> files[] = {
-        { "About.png", &art.about },     { "Background.png", &art.background }, { "BackgroundOff.png", &art.backgroundOff },
-        { "KnobBig.png", &art.knob },    { "Power.png", &art.power },           { "VUNeedle.png", &art.needle },
-        { "banner.png", &art.banner },   { "settings.png", &art.settings },
+        {"About.png", &art.about},   {"Background.png", &art.background}, {"BackgroundOff.png", &art.backgroundOff},
+        {"KnobBig.png", &art.knob},  {"Power.png", &art.power},           {"VUNeedle.png", &art.needle},
+        {"banner.png", &art.banner}, {"settings.png", &art.settings},
     };
     for (auto& [name, image] : files)
-        if (! writePng (*image, folder.getChildFile (name)))
+        if (!writePng (*image, folder.getChildFile (name)))
             return false;
 
     if (contactSheet == juce::File())
         return true;
-    return contactSheet.getParentDirectory().createDirectory()
-           && writePng (ContactSheet (art, lettering).render(), contactSheet);
+    return contactSheet.getParentDirectory().createDirectory() &&
+           writePng (ContactSheet (art, lettering).render(), contactSheet);
 }
 
 } // namespace QVT::Artwork

@@ -7,25 +7,25 @@ namespace QVT::Artwork
 {
 namespace
 {
-    constexpr int margin = 40;
+constexpr int margin = 40;
 
-    // Draws frame `index` of a vertical film strip into a destination rectangle, as the widgets do.
-    void drawFrame (juce::Graphics& g, const juce::Image& strip, int index, int numFrames, juce::Rectangle<int> dest)
-    {
-        auto frameHeight = strip.getHeight() / numFrames;
-        g.drawImage (strip, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(), 0, index * frameHeight,
-                     strip.getWidth(), frameHeight);
-    }
+// Draws frame `index` of a vertical film strip into a destination rectangle, as the widgets do.
+void drawFrame (juce::Graphics& g, const juce::Image& strip, int index, int numFrames, juce::Rectangle<int> dest)
+{
+    auto frameHeight = strip.getHeight() / numFrames;
+    g.drawImage (strip, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(), 0, index * frameHeight,
+                 strip.getWidth(), frameHeight);
+}
 
-    int stripFrame (float position, int numFrames)
-    {
-        return (int) ((float) (numFrames - 1) * position);
-    }
+int stripFrame (float position, int numFrames)
+{
+    return (int)((float)(numFrames - 1) * position);
+}
 
-    juce::Rectangle<int> toPixels (juce::Rectangle<int> logical)
-    {
-        return logical * (int) Layout::pixelScale;
-    }
+juce::Rectangle<int> toPixels (juce::Rectangle<int> logical)
+{
+    return logical * (int)Layout::pixelScale;
+}
 } // namespace
 
 ContactSheet::ContactSheet (const ArtworkSet& a, const Lettering& l) : art (a), lettering (l) {}
@@ -33,7 +33,7 @@ ContactSheet::ContactSheet (const ArtworkSet& a, const Lettering& l) : art (a), 
 juce::Image ContactSheet::render() const
 {
     using namespace Layout;
-    auto scale = (int) pixelScale;
+    auto scale = (int)pixelScale;
     auto editorW = panelWidth * scale;
     auto editorH = (panelHeight + footerHeight) * scale;
     auto width = editorW + 2 * margin;
@@ -45,14 +45,14 @@ juce::Image ContactSheet::render() const
     g.fillAll (juce::Colour (0xff5a5d61));
 
     const EditorState states[] = {
-        { { 0.1f, choicePosition (4, 10), 0.0f, 0.166f }, true, 0.708f }, // a fresh instance, 0 VU
-        { { 1.0f, 1.0f, 1.0f, 1.0f }, true, 1.0f },                       // everything fully up
-        { { 0.5f, choicePosition (5, 10), 0.5f, 0.5f }, false, 0.0f },    // power off
+        {{0.1f, choicePosition (4, 10), 0.0f, 0.166f}, true, 0.708f}, // a fresh instance, 0 VU
+        {{1.0f, 1.0f, 1.0f, 1.0f}, true, 1.0f},                       // everything fully up
+        {{0.5f, choicePosition (5, 10), 0.5f, 0.5f}, false, 0.0f},    // power off
     };
     auto y = margin;
     for (auto& state : states)
     {
-        paintEditor (g, { margin, y }, state);
+        paintEditor (g, {margin, y}, state);
         y += editorH + margin;
     }
 
@@ -60,25 +60,26 @@ juce::Image ContactSheet::render() const
     auto x = margin;
     g.setColour (juce::Colour (0xffc4c6c7));
     g.fillRect (x - 10, y - 10, 5 * (knobSize * scale + 20) + 10, framesRowH);
-    for (int f : { 0, 25, 50, 75, 100 })
+    for (int f : {0, 25, 50, 75, 100})
     {
-        drawFrame (g, art.knob, f, knobFrames, { x, y, knobSize * scale, knobSize * scale });
+        drawFrame (g, art.knob, f, knobFrames, {x, y, knobSize * scale, knobSize * scale});
         x += knobSize * scale + 20;
     }
     x += 20;
-    for (int f : { 0, 1 })
+    for (int f : {0, 1})
     {
         g.setColour (juce::Colour (0xff1b1c1e));
         g.fillRect (x - 10, y - 10, lampSize * scale + 20, lampSize * scale + 20);
-        drawFrame (g, art.power, f, 2, { x, y, lampSize * scale, lampSize * scale });
+        drawFrame (g, art.power, f, 2, {x, y, lampSize * scale, lampSize * scale});
         x += lampSize * scale + 40;
     }
-    for (int f : { 0, 1 })
+    for (int f : {0, 1})
     {
         g.setColour (juce::Colours::black);
         g.fillRect (x - 10, y - 10, (bannerWidth + settingsWidth) * scale + 40, bannerHeight * scale + 20);
-        drawFrame (g, art.banner, f, 2, { x, y, bannerWidth * scale, bannerHeight * scale });
-        drawFrame (g, art.settings, f, 2, { x + bannerWidth * scale + 20, y, settingsWidth * scale, settingsHeight * scale });
+        drawFrame (g, art.banner, f, 2, {x, y, bannerWidth * scale, bannerHeight * scale});
+        drawFrame (g, art.settings, f, 2,
+                   {x + bannerWidth * scale + 20, y, settingsWidth * scale, settingsHeight * scale});
         y += bannerHeight * scale + 30;
     }
     y = margin + 3 * (editorH + margin) + framesRowH + margin;
@@ -86,15 +87,16 @@ juce::Image ContactSheet::render() const
     g.drawImageAt (art.about, margin, y);
     // Where the editor puts the version label, to check that the picture leaves it room.
     g.setColour (juce::Colours::white);
-    g.setFont (lettering.fontOfHeight (14.0f * (float) scale));
-    g.drawSingleLineText ("VERSION 3.0.0 BUILD 336", margin + versionLabel.x * scale, y + (versionLabel.y + 12) * scale);
+    g.setFont (lettering.fontOfHeight (14.0f * (float)scale));
+    g.drawSingleLineText ("VERSION 3.0.0 BUILD 336", margin + versionLabel.x * scale,
+                          y + (versionLabel.y + 12) * scale);
     return sheet;
 }
 
 void ContactSheet::paintEditor (juce::Graphics& g, juce::Point<int> origin, const EditorState& state) const
 {
     using namespace Layout;
-    auto scale = (int) pixelScale;
+    auto scale = (int)pixelScale;
     juce::Graphics::ScopedSaveState save (g);
     g.setOrigin (origin);
 
@@ -102,9 +104,9 @@ void ContactSheet::paintEditor (juce::Graphics& g, juce::Point<int> origin, cons
     g.fillRect (0, 0, panelWidth * scale, (panelHeight + footerHeight) * scale);
     g.drawImageAt (state.powerOn ? art.background : art.backgroundOff, 0, 0);
 
-    drawFrame (g, art.banner, 0, 2, toPixels ({ 2, panelHeight + 2, bannerWidth, bannerHeight }));
+    drawFrame (g, art.banner, 0, 2, toPixels ({2, panelHeight + 2, bannerWidth, bannerHeight}));
     drawFrame (g, art.settings, 0, 2,
-               toPixels ({ panelWidth - 46, panelHeight + footerHeight - 28, settingsWidth, settingsHeight }));
+               toPixels ({panelWidth - 46, panelHeight + footerHeight - 28, settingsWidth, settingsHeight}));
 
     for (size_t i = 0; i < knobWells.size(); ++i)
         drawFrame (g, art.knob, stripFrame (state.knobPositions[i], knobFrames), knobFrames, toPixels (knobWells[i]));

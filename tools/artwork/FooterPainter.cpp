@@ -6,23 +6,23 @@ namespace QVT::Artwork
 {
 namespace
 {
-    // Draws two frames of a logical size one above the other into a strip at pixel scale.
-    template <typename PaintFrame>
-    juce::Image twoFrameStrip (int logicalWidth, int logicalHeight, PaintFrame&& paintFrame)
+// Draws two frames of a logical size one above the other into a strip at pixel scale.
+template <typename PaintFrame>
+juce::Image twoFrameStrip (int logicalWidth, int logicalHeight, PaintFrame&& paintFrame)
+{
+    using namespace Layout;
+    auto w = (int)(logicalWidth * pixelScale);
+    auto h = (int)(logicalHeight * pixelScale);
+    juce::Image strip (juce::Image::ARGB, w, 2 * h, true, juce::SoftwareImageType());
+    for (int frame = 0; frame < 2; ++frame)
     {
-        using namespace Layout;
-        auto w = (int) (logicalWidth * pixelScale);
-        auto h = (int) (logicalHeight * pixelScale);
-        juce::Image strip (juce::Image::ARGB, w, 2 * h, true, juce::SoftwareImageType());
-        for (int frame = 0; frame < 2; ++frame)
-        {
-            juce::Graphics g (strip);
-            g.reduceClipRegion (0, frame * h, w, h);
-            g.addTransform (juce::AffineTransform::scale (pixelScale).translated (0.0f, (float) (frame * h)));
-            paintFrame (g, frame == 1);
-        }
-        return strip;
+        juce::Graphics g (strip);
+        g.reduceClipRegion (0, frame * h, w, h);
+        g.addTransform (juce::AffineTransform::scale (pixelScale).translated (0.0f, (float)(frame * h)));
+        paintFrame (g, frame == 1);
     }
+    return strip;
+}
 } // namespace
 
 FooterPainter::FooterPainter (const Lettering& l) : lettering (l) {}
@@ -54,7 +54,7 @@ void FooterPainter::paintBanner (juce::Graphics& g, bool pressed) const
         for (int i = 6; i >= 1; --i)
         {
             g.setColour (juce::Colour (0xffffe2b0).withAlpha (0.07f));
-            g.strokePath (text, juce::PathStrokeType (1.2f * (float) i, juce::PathStrokeType::curved,
+            g.strokePath (text, juce::PathStrokeType (1.2f * (float)i, juce::PathStrokeType::curved,
                                                       juce::PathStrokeType::rounded));
         }
     }
@@ -78,7 +78,7 @@ void FooterPainter::paintSettings (juce::Graphics& g, bool pressed) const
     constexpr float outer = 7.2f, inner = 5.4f;
     for (int i = 0; i < teeth * 4; ++i)
     {
-        auto a = juce::MathConstants<float>::twoPi * ((float) i - 0.5f) / (teeth * 4);
+        auto a = juce::MathConstants<float>::twoPi * ((float)i - 0.5f) / (teeth * 4);
         auto r = (i % 4 < 2) ? outer : inner;
         auto p = c.getPointOnCircumference (r, a);
         auto q = c.getPointOnCircumference (r, a + juce::MathConstants<float>::twoPi / (teeth * 4));

@@ -9,44 +9,44 @@ namespace QVT::Artwork
 {
 namespace
 {
-    constexpr float skirtRadius = 45.0f;
-    constexpr float bodyRadius = 36.5f;
-    constexpr float faceRadius = 31.0f;
-    constexpr float capRadius = 21.0f;
-    constexpr int flutes = 32;
+constexpr float skirtRadius = 45.0f;
+constexpr float bodyRadius = 36.5f;
+constexpr float faceRadius = 31.0f;
+constexpr float capRadius = 21.0f;
+constexpr int flutes = 32;
 
-    // Direction the light comes from, as an angle clockwise from twelve o'clock.
-    const float lightAngle = -juce::MathConstants<float>::pi * 0.25f;
+// Direction the light comes from, as an angle clockwise from twelve o'clock.
+const float lightAngle = -juce::MathConstants<float>::pi * 0.25f;
 
-    // How much a surface facing outwards at an angle catches the light: 0..1.
-    float litness (float angle)
-    {
-        return 0.5f + 0.5f * std::cos (angle - lightAngle);
-    }
+// How much a surface facing outwards at an angle catches the light: 0..1.
+float litness (float angle)
+{
+    return 0.5f + 0.5f * std::cos (angle - lightAngle);
+}
 
-    juce::Colour grey (float level, float alpha = 1.0f)
-    {
-        auto v = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (level * 255.0f));
-        return juce::Colour (v, v, v, alpha);
-    }
+juce::Colour grey (float level, float alpha = 1.0f)
+{
+    auto v = (juce::uint8)juce::jlimit (0, 255, juce::roundToInt (level * 255.0f));
+    return juce::Colour (v, v, v, alpha);
+}
 
-    juce::Path wedge (juce::Point<float> c, float r0, float r1, float a0, float a1)
-    {
-        juce::Path p;
-        p.addCentredArc (c.x, c.y, r1, r1, 0.0f, a0, a1, true);
-        if (r0 > 0.0f)
-            p.addCentredArc (c.x, c.y, r0, r0, 0.0f, a1, a0, false);
-        else
-            p.lineTo (c);
-        p.closeSubPath();
-        return p;
-    }
+juce::Path wedge (juce::Point<float> c, float r0, float r1, float a0, float a1)
+{
+    juce::Path p;
+    p.addCentredArc (c.x, c.y, r1, r1, 0.0f, a0, a1, true);
+    if (r0 > 0.0f)
+        p.addCentredArc (c.x, c.y, r0, r0, 0.0f, a1, a0, false);
+    else
+        p.lineTo (c);
+    p.closeSubPath();
+    return p;
+}
 } // namespace
 
 juce::Image KnobPainter::renderFrame (float position) const
 {
     using namespace Layout;
-    auto size = (int) (knobSize * pixelScale);
+    auto size = (int)(knobSize * pixelScale);
     juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
     auto c = juce::Point<float> (knobSize * 0.5f, knobSize * 0.5f);
     auto rotation = knobAngle (position);
@@ -58,14 +58,14 @@ juce::Image KnobPainter::renderFrame (float position) const
 
         juce::Path skirt;
         skirt.addEllipse (juce::Rectangle<float> (2 * skirtRadius, 2 * skirtRadius).withCentre (c));
-        Surfaces::castShadow (g, skirt, { 2.5f, 4.0f }, 4.5f, 0.6f);
+        Surfaces::castShadow (g, skirt, {2.5f, 4.0f}, 4.5f, 0.6f);
 
         // Skirt: a shallow cone, each sector lit by how it faces the light.
         constexpr int sectors = 180;
         for (int i = 0; i < sectors; ++i)
         {
-            auto a0 = twoPi * (float) i / sectors;
-            auto a1 = twoPi * (float) (i + 1) / sectors + 0.01f;
+            auto a0 = twoPi * (float)i / sectors;
+            auto a1 = twoPi * (float)(i + 1) / sectors + 0.01f;
             g.setColour (grey (0.16f + 0.42f * std::pow (litness (a0), 2.0f)));
             g.fillPath (wedge (c, bodyRadius - 1.0f, skirtRadius, a0, a1));
         }
@@ -75,7 +75,7 @@ juce::Image KnobPainter::renderFrame (float position) const
         // Skirt markings: fine engraved ticks that turn with the knob, and the pointer line.
         for (int i = 0; i < 60; ++i)
         {
-            auto a = rotation + twoPi * (float) i / 60.0f;
+            auto a = rotation + twoPi * (float)i / 60.0f;
             g.setColour (grey (0.02f, 0.35f));
             g.drawLine (juce::Line<float> (c.getPointOnCircumference (skirtRadius - 3.0f, a),
                                            c.getPointOnCircumference (skirtRadius - 0.8f, a)),
@@ -94,12 +94,12 @@ juce::Image KnobPainter::renderFrame (float position) const
         // Body: a black cylinder whose flutes catch the light on their lit flanks.
         juce::Path body;
         body.addEllipse (juce::Rectangle<float> (2 * bodyRadius, 2 * bodyRadius).withCentre (c));
-        Surfaces::castShadow (g, body, { 1.2f, 2.0f }, 2.0f, 0.55f);
+        Surfaces::castShadow (g, body, {1.2f, 2.0f}, 2.0f, 0.55f);
         g.setColour (grey (0.07f));
         g.fillPath (body);
         for (int i = 0; i < flutes; ++i)
         {
-            auto mid = rotation + twoPi * ((float) i + 0.5f) / flutes;
+            auto mid = rotation + twoPi * ((float)i + 0.5f) / flutes;
             auto half = twoPi / flutes * 0.5f;
             auto flankA = litness (mid - half * 0.5f - juce::MathConstants<float>::halfPi);
             auto flankB = litness (mid + half * 0.5f + juce::MathConstants<float>::halfPi);
@@ -127,12 +127,12 @@ juce::Image KnobPainter::renderFrame (float position) const
         auto cap = juce::Rectangle<float> (2 * capRadius, 2 * capRadius).withCentre (c);
         juce::Path capPath;
         capPath.addEllipse (cap);
-        Surfaces::castShadow (g, capPath, { 0.6f, 1.0f }, 1.2f, 0.6f);
+        Surfaces::castShadow (g, capPath, {0.6f, 1.0f}, 1.2f, 0.6f);
         constexpr int capSectors = 120;
         for (int i = 0; i < capSectors; ++i)
         {
-            auto a0 = twoPi * (float) i / capSectors;
-            auto a1 = twoPi * (float) (i + 1) / capSectors + 0.01f;
+            auto a0 = twoPi * (float)i / capSectors;
+            auto a1 = twoPi * (float)(i + 1) / capSectors + 0.01f;
             auto reflect = std::pow (0.5f + 0.5f * std::cos (2.0f * (a0 - lightAngle)), 3.0f);
             g.setColour (grey (0.55f + 0.38f * reflect));
             g.fillPath (wedge (c, 0.0f, capRadius, a0, a1));
@@ -162,11 +162,11 @@ juce::Image KnobPainter::renderFrame (float position) const
 juce::Image KnobPainter::renderStrip() const
 {
     using namespace Layout;
-    auto frameSize = (int) (knobSize * pixelScale);
+    auto frameSize = (int)(knobSize * pixelScale);
     juce::Image strip (juce::Image::ARGB, frameSize, frameSize * knobFrames, true, juce::SoftwareImageType());
     juce::Graphics g (strip);
     for (int i = 0; i < knobFrames; ++i)
-        g.drawImageAt (renderFrame ((float) i / (float) (knobFrames - 1)), 0, i * frameSize);
+        g.drawImageAt (renderFrame ((float)i / (float)(knobFrames - 1)), 0, i * frameSize);
     return strip;
 }
 

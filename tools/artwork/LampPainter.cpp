@@ -7,7 +7,7 @@ namespace QVT::Artwork
 juce::Image LampPainter::renderFrame (bool lit) const
 {
     using namespace Layout;
-    auto size = (int) (lampSize * pixelScale);
+    auto size = (int)(lampSize * pixelScale);
     juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
@@ -36,8 +36,8 @@ juce::Image LampPainter::renderFrame (bool lit) const
     constexpr int facets = 12;
     for (int i = 0; i < facets; ++i)
     {
-        auto a0 = juce::MathConstants<float>::twoPi * (float) i / facets;
-        auto a1 = juce::MathConstants<float>::twoPi * (float) (i + 1) / facets;
+        auto a0 = juce::MathConstants<float>::twoPi * (float)i / facets;
+        auto a1 = juce::MathConstants<float>::twoPi * (float)(i + 1) / facets;
         juce::Path p;
         p.startNewSubPath (c.getPointOnCircumference (3.2f, (a0 + a1) * 0.5f));
         p.lineTo (c.getPointOnCircumference (9.5f, a0));
@@ -49,7 +49,7 @@ juce::Image LampPainter::renderFrame (bool lit) const
     juce::Path table;
     for (int i = 0; i < 8; ++i)
     {
-        auto point = c.getPointOnCircumference (3.6f, juce::MathConstants<float>::twoPi * (float) i / 8.0f);
+        auto point = c.getPointOnCircumference (3.6f, juce::MathConstants<float>::twoPi * (float)i / 8.0f);
         i == 0 ? table.startNewSubPath (point) : table.lineTo (point);
     }
     table.closeSubPath();
@@ -60,7 +60,7 @@ juce::Image LampPainter::renderFrame (bool lit) const
     juce::ColourGradient spec (juce::Colours::white.withAlpha (lit ? 0.75f : 0.55f), c.x - 4.0f, c.y - 5.0f,
                                juce::Colours::transparentWhite, c.x - 1.0f, c.y - 1.0f, true);
     g.setGradientFill (spec);
-    g.fillEllipse (juce::Rectangle<float> (8.0f, 5.5f).withCentre ({ c.x - 3.5f, c.y - 4.5f }));
+    g.fillEllipse (juce::Rectangle<float> (8.0f, 5.5f).withCentre ({c.x - 3.5f, c.y - 4.5f}));
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.drawEllipse (jewel, 0.6f);
     return image;
@@ -68,7 +68,7 @@ juce::Image LampPainter::renderFrame (bool lit) const
 
 juce::Image LampPainter::renderStrip() const
 {
-    auto size = (int) (Layout::lampSize * Layout::pixelScale);
+    auto size = (int)(Layout::lampSize * Layout::pixelScale);
     juce::Image strip (juce::Image::ARGB, size, 2 * size, true, juce::SoftwareImageType());
     juce::Graphics g (strip);
     g.drawImageAt (renderFrame (false), 0, 0);

@@ -5,7 +5,7 @@ namespace QVT::Artwork
 Lettering::Lettering (const juce::File& fontFile)
 {
     juce::MemoryBlock data;
-    if (! fontFile.loadFileAsData (data) || data.getSize() == 0)
+    if (!fontFile.loadFileAsData (data) || data.getSize() == 0)
         return;
     typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
     if (typeface == nullptr)
@@ -44,8 +44,7 @@ juce::Path Lettering::centredText (const juce::String& text, juce::Point<float> 
 {
     auto path = baselinePath (text, capHeight, tracking);
     auto ink = path.getBounds();
-    path.applyTransform (
-        juce::AffineTransform::translation (centre.x - ink.getCentreX(), centre.y + capHeight * 0.5f));
+    path.applyTransform (juce::AffineTransform::translation (centre.x - ink.getCentreX(), centre.y + capHeight * 0.5f));
     return path;
 }
 

@@ -29,7 +29,7 @@ int main (int argc, char** argv)
 
     auto cwd = juce::File::getCurrentWorkingDirectory();
     QVT::Artwork::Lettering lettering (cwd.getChildFile (fontPath));
-    if (! lettering.isValid())
+    if (!lettering.isValid())
     {
         std::cerr << "nimbrel_artwork: cannot load the font " << fontPath << "\n";
         return 1;
@@ -37,7 +37,7 @@ int main (int argc, char** argv)
 
     QVT::Artwork::ArtworkRenderer renderer (lettering);
     auto sheet = sheetPath.isEmpty() ? juce::File() : cwd.getChildFile (sheetPath);
-    if (! renderer.writeAll (cwd.getChildFile (outPath), sheet))
+    if (!renderer.writeAll (cwd.getChildFile (outPath), sheet))
     {
         std::cerr << "nimbrel_artwork: cannot write into " << outPath << "\n";
         return 1;

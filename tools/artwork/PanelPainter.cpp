@@ -8,24 +8,24 @@ namespace QVT::Artwork
 {
 namespace
 {
-    const juce::Colour aluminium { 0xffc4c6c7 };
-    const juce::Colour panelInk { 0xff1c1d1f };
-    const juce::Colour anodised { 0xff1b1c1e };
-    const juce::Colour silverInk { 0xffdcd9d2 };
+const juce::Colour aluminium{0xffc4c6c7};
+const juce::Colour panelInk{0xff1c1d1f};
+const juce::Colour anodised{0xff1b1c1e};
+const juce::Colour silverInk{0xffdcd9d2};
 
-    constexpr float earWidth = 52.0f;
-    constexpr float titleLine = 46.0f; // where the knob titles stand
-    const juce::Rectangle<float> centreSection { 466.0f, 12.0f, 350.0f, 211.0f };
+constexpr float earWidth = 52.0f;
+constexpr float titleLine = 46.0f; // where the knob titles stand
+const juce::Rectangle<float> centreSection{466.0f, 12.0f, 350.0f, 211.0f};
 
-    juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
-    {
-        return centre.getPointOnCircumference (radius, angle);
-    }
+juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
+{
+    return centre.getPointOnCircumference (radius, angle);
+}
 
-    juce::Rectangle<int> toPixels (juce::Rectangle<float> logical)
-    {
-        return (logical * Layout::pixelScale).getSmallestIntegerContainer();
-    }
+juce::Rectangle<int> toPixels (juce::Rectangle<float> logical)
+{
+    return (logical * Layout::pixelScale).getSmallestIntegerContainer();
+}
 } // namespace
 
 PanelPainter::PanelPainter (const Lettering& l) : lettering (l), scales (makeKnobScales()) {}
@@ -33,7 +33,7 @@ PanelPainter::PanelPainter (const Lettering& l) : lettering (l), scales (makeKno
 juce::Image PanelPainter::render (bool meterLit) const
 {
     using namespace Layout;
-    juce::Image image (juce::Image::RGB, (int) (panelWidth * pixelScale), (int) (panelHeight * pixelScale), true,
+    juce::Image image (juce::Image::RGB, (int)(panelWidth * pixelScale), (int)(panelHeight * pixelScale), true,
                        juce::SoftwareImageType());
     image.clear (image.getBounds(), aluminium);
     Surfaces::brushGrain (image, image.getBounds(), 16.0f, 11);
@@ -69,21 +69,20 @@ void PanelPainter::paintFace (juce::Graphics& g) const
     auto bounds = juce::Rectangle<float> (0, 0, panelWidth, panelHeight);
 
     // Broad light from above: the upper half a little brighter, the lower edge in shade.
-    juce::ColourGradient light (juce::Colours::white.withAlpha (0.10f), 0, 0, juce::Colours::black.withAlpha (0.12f),
-                                0, panelHeight, false);
+    juce::ColourGradient light (juce::Colours::white.withAlpha (0.10f), 0, 0, juce::Colours::black.withAlpha (0.12f), 0,
+                                panelHeight, false);
     light.addColour (0.45, juce::Colours::transparentWhite);
     g.setGradientFill (light);
     g.fillRect (bounds);
 
     // Folded edges of the plate.
     Surfaces::bevel (g, bounds.reduced (0.5f), 1.5f, 1.2f, false, 1.0f);
-
 }
 
 void PanelPainter::paintRackEars (juce::Graphics& g) const
 {
     using namespace Layout;
-    for (auto x : { earWidth, (float) panelWidth - earWidth })
+    for (auto x : {earWidth, (float)panelWidth - earWidth})
     {
         g.setColour (juce::Colours::black.withAlpha (0.28f));
         g.fillRect (x - 0.6f, 1.0f, 1.0f, panelHeight - 2.0f);
@@ -91,13 +90,13 @@ void PanelPainter::paintRackEars (juce::Graphics& g) const
         g.fillRect (x + 0.4f, 1.0f, 0.8f, panelHeight - 2.0f);
     }
 
-    const float slotY[] = { 36.0f, 199.0f };
-    const float slotX[] = { earWidth * 0.5f, (float) panelWidth - earWidth * 0.5f };
+    const float slotY[] = {36.0f, 199.0f};
+    const float slotX[] = {earWidth * 0.5f, (float)panelWidth - earWidth * 0.5f};
     int n = 0;
     for (auto x : slotX)
         for (auto y : slotY)
         {
-            auto slot = juce::Rectangle<float> (26.0f, 12.0f).withCentre ({ x, y });
+            auto slot = juce::Rectangle<float> (26.0f, 12.0f).withCentre ({x, y});
             juce::ColourGradient hole (juce::Colour (0xff101112), slot.getX(), slot.getY(), juce::Colour (0xff3a3b3d),
                                        slot.getX(), slot.getBottom(), false);
             g.setGradientFill (hole);
@@ -108,7 +107,7 @@ void PanelPainter::paintRackEars (juce::Graphics& g) const
             auto centre = juce::Point<float> (x + (n % 2 == 0 ? -3.0f : 2.5f), y);
             g.setColour (juce::Colour (0xff2a2a2a));
             g.fillEllipse (juce::Rectangle<float> (17.0f, 17.0f).withCentre (centre));
-            Surfaces::screwHead (g, centre, 7.0f, 0.35f + 0.7f * (float) n);
+            Surfaces::screwHead (g, centre, 7.0f, 0.35f + 0.7f * (float)n);
             ++n;
         }
 }
@@ -126,10 +125,9 @@ void PanelPainter::paintCentreSection (juce::Graphics& g) const
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawRoundedRectangle (section.expanded (0.5f), 5.5f, 0.8f);
 
-    for (auto corner : { section.getTopLeft() + juce::Point<float> (9, 9),
-                         section.getTopRight() + juce::Point<float> (-9, 9),
-                         section.getBottomLeft() + juce::Point<float> (9, -9),
-                         section.getBottomRight() + juce::Point<float> (-9, -9) })
+    for (auto corner :
+         {section.getTopLeft() + juce::Point<float> (9, 9), section.getTopRight() + juce::Point<float> (-9, 9),
+          section.getBottomLeft() + juce::Point<float> (9, -9), section.getBottomRight() + juce::Point<float> (-9, -9)})
         Surfaces::screwHead (g, corner, 3.4f, 0.2f + corner.x * 0.01f);
 
     // Product name, in the hot spot that opens the about panel.
@@ -142,15 +140,14 @@ void PanelPainter::paintCentreSection (juce::Graphics& g) const
     lettering.engrave (g, "NIMBREL", nameArea.getCentre(), capHeight, tracking, silverInk, 0.0f);
 
     // The maker's name balances the lamp on the other side of the product name.
-    lettering.engrave (g, "Quorvath", { 518.0f, nameArea.getCentreY() }, 7.5f, 0.05f, silverInk.withAlpha (0.8f),
-                       0.0f);
+    lettering.engrave (g, "Quorvath", {518.0f, nameArea.getCentreY()}, 7.5f, 0.05f, silverInk.withAlpha (0.8f), 0.0f);
 
     // Lamp socket: a knurled chrome nut around the jewel, with its legend below.
     auto lamp = lampSocket.toFloat();
     auto nut = lamp.expanded (4.0f);
     juce::Path nutPath;
     nutPath.addEllipse (nut);
-    Surfaces::castShadow (g, nutPath, { 0.8f, 1.2f }, 1.5f, 0.7f);
+    Surfaces::castShadow (g, nutPath, {0.8f, 1.2f}, 1.5f, 0.7f);
     juce::ColourGradient chrome (juce::Colour (0xfff0f0ee), nut.getX(), nut.getY(), juce::Colour (0xff55575a),
                                  nut.getRight(), nut.getBottom(), false);
     chrome.addColour (0.55, juce::Colour (0xffa9abad));
@@ -158,7 +155,7 @@ void PanelPainter::paintCentreSection (juce::Graphics& g) const
     g.fillEllipse (nut);
     for (int i = 0; i < 48; ++i)
     {
-        auto a = juce::MathConstants<float>::twoPi * (float) i / 48.0f;
+        auto a = juce::MathConstants<float>::twoPi * (float)i / 48.0f;
         g.setColour (juce::Colours::black.withAlpha (0.22f));
         g.drawLine (juce::Line<float> (polar (nut.getCentre(), nut.getWidth() * 0.5f - 2.2f, a),
                                        polar (nut.getCentre(), nut.getWidth() * 0.5f, a)),
@@ -166,7 +163,7 @@ void PanelPainter::paintCentreSection (juce::Graphics& g) const
     }
     g.setColour (juce::Colour (0xff0b0b0c));
     g.fillEllipse (lamp.reduced (0.5f));
-    lettering.engrave (g, "POWER", { lamp.getCentreX(), lamp.getBottom() + 10.0f }, 4.2f, 0.25f, silverInk, 0.0f);
+    lettering.engrave (g, "POWER", {lamp.getCentreX(), lamp.getBottom() + 10.0f}, 4.8f, 0.22f, silverInk, 0.0f);
 
     // Meter bezel around the window.
     auto window = meterWindow.toFloat();
@@ -179,8 +176,8 @@ void PanelPainter::paintCentreSection (juce::Graphics& g) const
     g.setColour (juce::Colours::black);
     g.fillRect (window.expanded (1.0f));
 
-    lettering.engrave (g, "STEREO PLATE REVERBERATOR", { window.getCentreX(), window.getBottom() + 17.0f }, 4.6f,
-                       0.35f, silverInk.withAlpha (0.75f), 0.0f);
+    lettering.engrave (g, "STEREO PLATE REVERBERATOR", {window.getCentreX(), window.getBottom() + 17.0f}, 5.2f, 0.3f,
+                       silverInk.withAlpha (0.75f), 0.0f);
 }
 
 void PanelPainter::paintKnobScale (juce::Graphics& g, const KnobScale& scale, juce::Rectangle<int> well) const
@@ -209,21 +206,21 @@ void PanelPainter::paintKnobScale (juce::Graphics& g, const KnobScale& scale, ju
             lettering.engrave (g, mark.label, polar (centre, 65.0f, a), 6.0f, 0.02f, panelInk);
     }
 
-    lettering.engrave (g, scale.title, { centre.x, titleLine }, 8.0f, 0.22f, panelInk);
+    lettering.engrave (g, scale.title, {centre.x, titleLine}, 8.0f, 0.22f, panelInk);
     if (scale.unit.isNotEmpty())
-        lettering.engrave (g, scale.unit, { centre.x, centre.y + 62.0f }, 6.0f, 0.05f, panelInk);
+        lettering.engrave (g, scale.unit, {centre.x, centre.y + 62.0f}, 6.0f, 0.05f, panelInk);
 }
 
 void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
 {
     namespace M = MeterGeometry;
-    auto w = (float) Layout::meterWindow.getWidth();
-    auto h = (float) Layout::meterWindow.getHeight();
+    auto w = (float)Layout::meterWindow.getWidth();
+    auto h = (float)Layout::meterWindow.getHeight();
 
     // The lamps sit behind the lower bezel, so the face glows warmest near its bottom centre.
     juce::ColourGradient face (lit ? juce::Colour (0xfffcebb8) : juce::Colour (0xff58534a), M::pivotX, h + 10.0f,
-                               lit ? juce::Colour (0xffd4923c) : juce::Colour (0xff2b2926), M::pivotX - 170.0f,
-                               -20.0f, true);
+                               lit ? juce::Colour (0xffd4923c) : juce::Colour (0xff2b2926), M::pivotX - 170.0f, -20.0f,
+                               true);
     face.addColour (0.55, lit ? juce::Colour (0xfff2d08a) : juce::Colour (0xff46423b));
     g.setGradientFill (face);
     g.fillRect (0.0f, 0.0f, w, h);
@@ -251,17 +248,17 @@ void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
         float vu;
         const char* label;
     };
-    const Division divisions[] = { { -20, "20" }, { -10, "10" }, { -7, "7" }, { -5, "5" }, { -3, "3" }, { -2, "2" },
-                                   { -1, "1" },   { 0, "0" },    { 1, "1" },  { 2, "2" },  { 3, "3" } };
+    const Division divisions[] = {{-20, "20"}, {-10, "10"}, {-7, "7"}, {-5, "5"}, {-3, "3"}, {-2, "2"},
+                                  {-1, "1"},   {0, "0"},    {1, "1"},  {2, "2"},  {3, "3"}};
     for (auto& d : divisions)
     {
         auto a = angleOf (M::travelForVu (d.vu));
         g.setColour (d.vu > 0.0f ? red : ink);
         g.drawLine (juce::Line<float> (polar (pivot, M::scaleRadius, a), polar (pivot, M::scaleRadius + 7.0f, a)),
                     1.1f);
-        g.fillPath (lettering.centredText (d.label, polar (pivot, M::scaleRadius + 14.0f, a), 5.8f));
+        g.fillPath (lettering.centredText (d.label, polar (pivot, M::scaleRadius + 14.0f, a), 6.4f));
     }
-    for (auto vu : { -15.0f, -8.0f, -6.0f, -4.0f, -2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f })
+    for (auto vu : {-15.0f, -8.0f, -6.0f, -4.0f, -2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f})
     {
         auto a = angleOf (M::travelForVu (vu));
         g.setColour (vu > 0.0f ? red : ink);
@@ -269,7 +266,8 @@ void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
                     0.8f);
     }
     g.setColour (ink);
-    g.fillPath (lettering.centredText (juce::String::fromUTF8 ("\xe2\x88\x92"), polar (pivot, M::scaleRadius + 14.0f, angleOf (0.0f)), 7.0f));
+    g.fillPath (lettering.centredText (juce::String::fromUTF8 ("\xe2\x88\x92"),
+                                       polar (pivot, M::scaleRadius + 14.0f, angleOf (0.0f)), 7.0f));
     g.setColour (red);
     g.fillPath (lettering.centredText ("+", polar (pivot, M::scaleRadius + 14.0f, angleOf (1.04f)), 7.0f));
 
@@ -277,24 +275,24 @@ void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
     g.setColour (ink);
     for (int percent = 0; percent <= 100; percent += 10)
     {
-        auto a = angleOf (M::travelForPercent ((float) percent));
+        auto a = angleOf (M::travelForPercent ((float)percent));
         auto major = percent % 20 == 0;
         g.drawLine (juce::Line<float> (polar (pivot, M::scaleRadius - (major ? 5.0f : 3.0f), a),
                                        polar (pivot, M::scaleRadius, a)),
                     0.8f);
         if (major)
-            g.fillPath (lettering.centredText (juce::String (percent), polar (pivot, M::scaleRadius - 10.0f, a), 3.8f));
+            g.fillPath (lettering.centredText (juce::String (percent), polar (pivot, M::scaleRadius - 10.5f, a), 4.4f));
     }
 
-    g.fillPath (lettering.centredText ("VU", { M::pivotX, h - 22.0f }, 10.0f, 0.1f));
+    g.fillPath (lettering.centredText ("VU", {M::pivotX, h - 22.0f}, 10.0f, 0.1f));
 
     // Shade cast by the bezel on the top and left of the face, and a faint reflection of the glass.
     juce::ColourGradient topShade (juce::Colours::black.withAlpha (0.5f), 0, 0, juce::Colours::transparentBlack, 0, 9,
                                    false);
     g.setGradientFill (topShade);
     g.fillRect (0.0f, 0.0f, w, 9.0f);
-    juce::ColourGradient sideShade (juce::Colours::black.withAlpha (0.35f), 0, 0, juce::Colours::transparentBlack, 7,
-                                    0, false);
+    juce::ColourGradient sideShade (juce::Colours::black.withAlpha (0.35f), 0, 0, juce::Colours::transparentBlack, 7, 0,
+                                    false);
     g.setGradientFill (sideShade);
     g.fillRect (0.0f, 0.0f, 7.0f, h);
     // The curved glass catches a soft band of room light across its upper part.

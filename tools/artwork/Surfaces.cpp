@@ -6,35 +6,35 @@ namespace QVT::Artwork::Surfaces
 {
 float latticeNoise (int x, int y, int seed)
 {
-    auto h = (juce::uint32) x * 0x8da6b343u ^ (juce::uint32) y * 0xd8163841u ^ (juce::uint32) seed * 0xcb1ab31fu;
+    auto h = (juce::uint32)x * 0x8da6b343u ^ (juce::uint32)y * 0xd8163841u ^ (juce::uint32)seed * 0xcb1ab31fu;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     h ^= h >> 15;
-    return (float) (h & 0xffffffu) / (float) 0x1000000;
+    return (float)(h & 0xffffffu) / (float)0x1000000;
 }
 
 namespace
 {
-    float smoothNoise1D (float x, int row, int seed)
-    {
-        auto i = (int) std::floor (x);
-        auto f = x - (float) i;
-        f = f * f * (3.0f - 2.0f * f);
-        return juce::jmap (f, latticeNoise (i, row, seed), latticeNoise (i + 1, row, seed));
-    }
+float smoothNoise1D (float x, int row, int seed)
+{
+    auto i = (int)std::floor (x);
+    auto f = x - (float)i;
+    f = f * f * (3.0f - 2.0f * f);
+    return juce::jmap (f, latticeNoise (i, row, seed), latticeNoise (i + 1, row, seed));
+}
 
-    juce::uint8 shade (juce::uint8 channel, float delta)
-    {
-        return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) channel + delta));
-    }
+juce::uint8 shade (juce::uint8 channel, float delta)
+{
+    return (juce::uint8)juce::jlimit (0, 255, juce::roundToInt ((float)channel + delta));
+}
 
-    void shadePixel (juce::Image::BitmapData& bits, int x, int y, float delta)
-    {
-        auto c = bits.getPixelColour (x, y);
-        bits.setPixelColour (x, y,
-                             juce::Colour (shade (c.getRed(), delta), shade (c.getGreen(), delta),
-                                           shade (c.getBlue(), delta), c.getAlpha()));
-    }
+void shadePixel (juce::Image::BitmapData& bits, int x, int y, float delta)
+{
+    auto c = bits.getPixelColour (x, y);
+    bits.setPixelColour (x, y,
+                         juce::Colour (shade (c.getRed(), delta), shade (c.getGreen(), delta),
+                                       shade (c.getBlue(), delta), c.getAlpha()));
+}
 } // namespace
 
 void brushGrain (juce::Image& image, juce::Rectangle<int> pixelArea, float strength, int seed)
@@ -47,7 +47,7 @@ void brushGrain (juce::Image& image, juce::Rectangle<int> pixelArea, float stren
         auto rowOffset = latticeNoise (1, y, seed) * 50.0f;
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            auto drift = smoothNoise1D ((float) x / 140.0f + rowOffset, y, seed + 1) - 0.5f;
+            auto drift = smoothNoise1D ((float)x / 140.0f + rowOffset, y, seed + 1) - 0.5f;
             auto delta = strength * (0.65f * rowLevel + 0.55f * drift * (0.5f + rowLevel));
             shadePixel (bits, x, y, delta);
         }
@@ -63,7 +63,7 @@ void spinGrain (juce::Image& image, juce::Point<float> centre, float radius, flo
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            auto r = std::hypot ((float) x + 0.5f - centre.x, (float) y + 0.5f - centre.y);
+            auto r = std::hypot ((float)x + 0.5f - centre.x, (float)y + 0.5f - centre.y);
             if (r >= radius || bits.getPixelColour (x, y).getAlpha() == 0)
                 continue;
             auto ring = smoothNoise1D (r * 0.45f, 0, seed) - 0.5f;
@@ -71,8 +71,7 @@ void spinGrain (juce::Image& image, juce::Point<float> centre, float radius, flo
         }
 }
 
-void bevel (juce::Graphics& g, juce::Rectangle<float> area, float corner, float width, bool recessed,
-            float strength)
+void bevel (juce::Graphics& g, juce::Rectangle<float> area, float corner, float width, bool recessed, float strength)
 {
     auto dark = juce::Colours::black.withAlpha (0.55f * strength);
     auto light = juce::Colours::white.withAlpha (0.45f * strength);
@@ -87,21 +86,20 @@ void bevel (juce::Graphics& g, juce::Rectangle<float> area, float corner, float 
     g.strokePath (ring, juce::PathStrokeType (width));
 }
 
-void castShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset, float softness,
-                 float opacity)
+void castShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset, float softness, float opacity)
 {
     // Stacked, slightly grown copies approximate a blur without any randomness.
     constexpr int layers = 8;
     for (int i = layers; i >= 1; --i)
     {
-        auto grow = softness * (float) i / (float) layers;
+        auto grow = softness * (float)i / (float)layers;
         juce::Path p (shape);
         auto b = p.getBounds();
         auto sx = (b.getWidth() + 2 * grow) / juce::jmax (1.0f, b.getWidth());
         auto sy = (b.getHeight() + 2 * grow) / juce::jmax (1.0f, b.getHeight());
-        p.applyTransform (juce::AffineTransform::scale (sx, sy, b.getCentreX(), b.getCentreY())
-                              .translated (offset.x, offset.y));
-        g.setColour (juce::Colours::black.withAlpha (opacity / (float) layers));
+        p.applyTransform (
+            juce::AffineTransform::scale (sx, sy, b.getCentreX(), b.getCentreY()).translated (offset.x, offset.y));
+        g.setColour (juce::Colours::black.withAlpha (opacity / (float)layers));
         g.fillPath (p);
     }
 }
@@ -111,7 +109,7 @@ void screwHead (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     auto disc = juce::Rectangle<float> (2 * radius, 2 * radius).withCentre (centre);
     juce::Path outline;
     outline.addEllipse (disc);
-    castShadow (g, outline, { 0.6f, 0.9f }, 1.2f, 0.5f);
+    castShadow (g, outline, {0.6f, 0.9f}, 1.2f, 0.5f);
 
     juce::ColourGradient metal (juce::Colour (0xffe9e9e6), disc.getX(), disc.getY(), juce::Colour (0xff6c6d6e),
                                 disc.getRight(), disc.getBottom(), false);

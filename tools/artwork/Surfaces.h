@@ -20,8 +20,7 @@ void bevel (juce::Graphics& g, juce::Rectangle<float> area, float corner, float 
             float strength = 1.0f);
 
 /** A soft shadow under a shape, cast down and to the right by the panel's top-left light. */
-void castShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset, float softness,
-                 float opacity);
+void castShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset, float softness, float opacity);
 
 /** A round screw head with a cross slot, lit from the top left. */
 void screwHead (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle);

@@ -13,8 +13,8 @@ namespace nimbrel::irgen
     them all. The result starts at exactly zero, as every mode starts with sin(0).
 
     T(f), the transducers: a moving-coil driver whose suspension resonance rolls the bottom off
-    below about 60 Hz, and a pickup that senses displacement and, above 1 kHz, increasingly
-    velocity (|1 + j f / 1 kHz|), so the plate is bright without a heavy bass. Above 16 kHz the
+    below about 60 Hz, and a pickup that senses displacement and, above 2 kHz, increasingly
+    velocity (|1 + j f / 2 kHz|), so the plate is bright without a heavy bass. Above 16 kHz the
     modes fade out by 20 kHz, the top of both stored rates, so the two rates carry the same plate.
 */
 class ModalSum

@@ -1,0 +1,120 @@
+// The renderer's speed at 48000 Hz stereo, block 512, as a realtime factor: seconds of audio per
+// second of CPU time on one core (the renderer runs on one thread; CPU time keeps the figure
+// steady on a shared machine). File reading and writing of the same audio, measured in the same
+// run, is the reference it is compared with.
+#include "AudioFileIO.h"
+#include "HostRig.h"
+#include "Render.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <random>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int seconds = 60; // a song's length: the fixed cost of preparation then weighs as in real use
+
+const juce::AudioBuffer<float>& music()
+{
+    static const juce::AudioBuffer<float> audio = []
+    {
+        juce::AudioBuffer<float> a (2, seconds * (int)rate);
+        std::mt19937 rng (7);
+        std::uniform_real_distribution<float> d (-0.3f, 0.3f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                a.setSample (ch, i, d (rng) * (float)(0.5 + 0.5 * std::sin (i * 1.0e-4)));
+        return a;
+    }();
+    return audio;
+}
+
+juce::ScopedJuceInitialiser_GUI& framework()
+{
+    static juce::ScopedJuceInitialiser_GUI instance;
+    return instance;
+}
+
+void realtimeCounter (benchmark::State& state, double audioSecondsPerIteration)
+{
+    state.counters["realtime"] =
+        benchmark::Counter (audioSecondsPerIteration * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The host loop alone on a prepared, settled processor: what every block of a render costs.
+void processBlocks (benchmark::State& state)
+{
+    framework();
+    QVT::HostRig rig (QVT::HostRig::Layout::stereoToStereo);
+    rig.setParameterText ("Damper", juce::String (state.range (0)));
+    rig.prepare (rate, 512);
+    rig.settle();
+    juce::AudioBuffer<float> buffer (2, music().getNumSamples());
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (music(), true);
+        rig.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    realtimeCounter (state, seconds);
+}
+
+// The fixed cost of every render: creating, preparing and settling a processor.
+void prepareAndSettle (benchmark::State& state)
+{
+    framework();
+    for (auto _ : state)
+    {
+        QVT::HostRig rig (QVT::HostRig::Layout::stereoToStereo);
+        rig.prepare (rate, 512);
+        rig.settle();
+    }
+}
+
+// A whole render as the command does it, without the files: a fresh processor, preparation,
+// settling, input and the default tail. The realtime factor counts the output's length.
+void renderCommand (benchmark::State& state)
+{
+    framework();
+    QVT::Cli::Settings settings;
+    settings.parameterTexts.emplace_back ("Damper", juce::String (state.range (0)));
+    double outputSeconds = 0.0;
+    for (auto _ : state)
+    {
+        auto outcome = QVT::Cli::renderThroughProcessor (music(), rate, settings);
+        outputSeconds = outcome.output.getNumSamples() / rate;
+        benchmark::DoNotOptimize (outcome.output.getReadPointer (0));
+    }
+    realtimeCounter (state, outputSeconds);
+}
+
+// Reference: reading and writing the same audio as 24-bit WAV, the part of a render that is not
+// the reverb.
+void fileRoundTrip (benchmark::State& state)
+{
+    framework();
+    auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel-bench", "");
+    folder.createDirectory();
+    auto file = folder.getChildFile ("music.wav");
+    QVT::Cli::writeAudioFile (file, music(), rate, QVT::Cli::SampleFormat::int24);
+    for (auto _ : state)
+    {
+        QVT::Cli::AudioFileContents contents;
+        QVT::Cli::readAudioFile (file, contents);
+        QVT::Cli::writeAudioFile (folder.getChildFile ("copy.wav"), contents.samples, rate,
+                                  QVT::Cli::SampleFormat::int24);
+    }
+    folder.deleteRecursively();
+    realtimeCounter (state, seconds);
+}
+} // namespace
+
+BENCHMARK (fileRoundTrip)->Unit (benchmark::kMillisecond);
+BENCHMARK (prepareAndSettle)->Unit (benchmark::kMillisecond);
+BENCHMARK (processBlocks)->Arg (1)->Arg (5)->Arg (10)->Unit (benchmark::kMillisecond);
+BENCHMARK (renderCommand)->Arg (1)->Arg (5)->Arg (10)->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
