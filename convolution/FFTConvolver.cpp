@@ -37,7 +37,8 @@ void FFTConvolver::reset()
     pairs = {};
     current = 0;
     inputBufferFill = 0;
-    nextPartition = 0;
+    stagedItem = 0;
+    stagedUnits = 0;
 }
 
 bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
@@ -104,12 +105,17 @@ void FFTConvolver::transformInput()
     fft.fft (fftBuffer.data(), segments[current]->re(), segments[current]->im());
 }
 
-// Adds partition 0's product to the older partitions' sum, transforms back and overlaps.
-void FFTConvolver::finishStep (float* output, size_t pos, size_t n)
+// The product for the running block: the older partitions' sum plus partition 0.
+void FFTConvolver::combinePartitionZero()
 {
     conv.copyFrom (preMultiplied);
     ComplexMultiplyAccumulate (conv, *segments[current], *segmentsIR[0]);
-    fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+}
+
+// Writes n samples of the inverse-transformed block plus the overlap; at the end of a block
+// keeps the second half as the next overlap and moves the ring on.
+void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
+{
     Sum (output, fftBuffer.data() + pos, overlap.data() + pos, n);
 
     inputBufferFill += n;
@@ -171,7 +177,9 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
             accumulateOlderPartitions (1, segCount);
         }
 
-        finishStep (output + processed, pos, n);
+        combinePartitionZero();
+        fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+        emitStep (output + processed, pos, n);
         processed += n;
     }
 }
@@ -179,23 +187,54 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
 void FFTConvolver::beginBlock (const float* input)
 {
     std::memcpy (inputBuffer.data(), input, blockLength * sizeof (float));
-    transformInput();
+    std::memcpy (fftBuffer.data(), input, blockLength * sizeof (float));
+    std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
     preMultiplied.setZero();
-    nextPartition = 1;
+    stagedItem = 0;
+    stagedUnits = 0;
 }
 
-size_t FFTConvolver::accumulatePartitions (size_t count)
+// Items in order: the forward transform's pieces, the older partitions' products, the inverse
+// transform's pieces (the first of them preceded by partition 0's product).
+size_t FFTConvolver::blockWork() const noexcept { return 4 * fft.pieceCount() + segCount - 1; }
+
+void FFTConvolver::advanceBlock (size_t unitsDone)
 {
-    const size_t end = std::min (segCount, nextPartition + count);
-    accumulateOlderPartitions (nextPartition, end);
-    nextPartition = std::max (nextPartition, end);
-    return segCount > nextPartition ? segCount - nextPartition : 0;
+    const size_t pieces = fft.pieceCount();
+    const size_t products = segCount - 1;
+    while (stagedUnits < unitsDone && stagedItem < 2 * pieces + products)
+    {
+        if (stagedItem < pieces)
+        {
+            fft.fftPiece (stagedItem, fftBuffer.data(), segments[current]->re(), segments[current]->im());
+            ++stagedItem;
+            stagedUnits += 2;
+        }
+        else if (stagedItem < pieces + products)
+        {
+            // As many products as the target allows, in one pass over the bins.
+            const size_t first = stagedItem - pieces + 1;
+            const size_t count = std::min (products - (first - 1), std::max<size_t> (1, unitsDone - stagedUnits));
+            accumulateOlderPartitions (first, first + count);
+            stagedItem += count;
+            stagedUnits += count;
+        }
+        else
+        {
+            const size_t piece = stagedItem - pieces - products;
+            if (piece == 0)
+                combinePartitionZero();
+            fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
+            ++stagedItem;
+            stagedUnits += 2;
+        }
+    }
 }
 
 void FFTConvolver::finishBlock (float* output)
 {
-    accumulatePartitions (segCount);
-    finishStep (output, 0, blockLength);
+    advanceBlock (blockWork());
+    emitStep (output, 0, blockLength);
 }
 
 } // namespace fftconvolver

@@ -154,6 +154,7 @@ void OouraFFT::init (size_t newSize)
     {
         w = {};
         work = {};
+        stages = {};
         splitTable = 0;
         return;
     }
@@ -161,10 +162,18 @@ void OouraFFT::init (size_t newSize)
     work.assign (2 * newSize, 0.0);
 
     w.clear();
-    for (size_t n = newSize / 2; n >= 4; n /= 4)
+    stages.clear();
+    size_t stride = 1;
+    for (size_t n = newSize / 2; n >= 2; n /= 4, stride *= 4)
     {
+        if (n == 2)
+        {
+            stages.push_back ({ n, stride, 0, true });
+            break;
+        }
         const size_t quarter = n / 4;
         const size_t base = w.size();
+        stages.push_back ({ n, stride, base, false });
         w.resize (base + 6 * quarter);
         for (size_t p = 0; p < quarter; ++p)
             for (size_t r = 1; r <= 3; ++r)
@@ -180,29 +189,22 @@ void OouraFFT::init (size_t newSize)
         w[splitTable + j] = std::cos (2.0 * M_PI * static_cast<double> (j) / static_cast<double> (newSize));
 }
 
-// Positive-exponent transform of the m points in (re, im), using (otherRe, otherIm) as the
-// second buffer; returns the real array holding the result (its imaginary array follows the
-// same choice).
-const double* OouraFFT::cftfsub (double* re, double* im, double* otherRe, double* otherIm) const
+// One stage of the complex transform: reads buffer (piece parity), writes the other. With
+// `inverse` the real and imaginary arrays are exchanged, which turns the positive exponent into
+// the negative one.
+void OouraFFT::runStage (size_t index, bool inverse)
 {
-    size_t n = size / 2;
-    size_t s = 1;
-    const double* tw = w.data();
-    while (n >= 4)
-    {
-        radix4Stage (re, im, otherRe, otherIm, tw, n, s);
-        tw += 6 * (n / 4);
-        std::swap (re, otherRe);
-        std::swap (im, otherIm);
-        n /= 4;
-        s *= 4;
-    }
-    if (n == 2)
-    {
-        radix2Stage (re, im, otherRe, otherIm, s);
-        std::swap (re, otherRe);
-    }
-    return re;
+    const size_t m = size / 2;
+    double* a[2] = { work.data(), work.data() + m };
+    double* b[2] = { work.data() + 2 * m, work.data() + 3 * m };
+    double** from = (index % 2 == 0) ? a : b;
+    double** to = (index % 2 == 0) ? b : a;
+    const size_t r = inverse ? 1 : 0;
+    const auto& stage = stages[index];
+    if (stage.radix2)
+        radix2Stage (from[r], from[1 - r], to[r], to[1 - r], stage.stride);
+    else
+        radix4Stage (from[r], from[1 - r], to[r], to[1 - r], w.data() + stage.twiddles, stage.length, stage.stride);
 }
 
 // Split step, forward: Z (natural order) to the facade's spectrum, re = R, im = −I.
@@ -271,32 +273,46 @@ void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict in
     }
 }
 
-void OouraFFT::fft (const float* data, float* re, float* im)
+size_t OouraFFT::pieceCount() const { return size == 0 ? 0 : stages.size() + 2; }
+
+void OouraFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
 {
     const size_t m = size / 2;
-    double* ar = work.data();
-    double* ai = ar + m;
-    double* br = ai + m;
-    double* bi = br + m;
-    deinterleave (data, ar, ai, m);
-    const bool inFirst = cftfsub (ar, ai, br, bi) == ar;
-    rftfsub (inFirst ? ar : br, inFirst ? ai : bi, re, im);
+    if (piece == 0)
+        deinterleave (data, work.data(), work.data() + m, m);
+    else if (piece <= stages.size())
+        runStage (piece - 1, false);
+    else
+    {
+        const double* result = work.data() + (stages.size() % 2 == 0 ? 0 : 2 * m);
+        rftfsub (result, result + m, re, im);
+    }
+}
+
+void OouraFFT::ifftPiece (size_t piece, float* data, const float* re, const float* im)
+{
+    const size_t m = size / 2;
+    if (piece == 0)
+        rftbsub (re, im, work.data(), work.data() + m);
+    else if (piece <= stages.size())
+        runStage (piece - 1, true);
+    else
+    {
+        const double* result = work.data() + (stages.size() % 2 == 0 ? 0 : 2 * m);
+        interleave (result, result + m, 2.0 / static_cast<double> (size), data, m);
+    }
+}
+
+void OouraFFT::fft (const float* data, float* re, float* im)
+{
+    for (size_t piece = 0; piece < pieceCount(); ++piece)
+        fftPiece (piece, data, re, im);
 }
 
 void OouraFFT::ifft (float* data, const float* re, const float* im)
 {
-    const size_t m = size / 2;
-    double* ar = work.data();
-    double* ai = ar + m;
-    double* br = ai + m;
-    double* bi = br + m;
-    rftbsub (re, im, ar, ai);
-    // The negative exponent: real and imaginary arrays exchanged in both buffers.
-    const bool inFirst = cftfsub (ai, ar, bi, br) == ai;
-    const double* zr = inFirst ? ar : br;
-    const double* zi = inFirst ? ai : bi;
-
-    interleave (zr, zi, 2.0 / static_cast<double> (size), data, m);
+    for (size_t piece = 0; piece < pieceCount(); ++piece)
+        ifftPiece (piece, data, re, im);
 }
 
 } // namespace audiofft

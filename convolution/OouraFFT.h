@@ -2,6 +2,7 @@
 
 #include "AudioFFTImpl.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace audiofft
@@ -21,13 +22,26 @@ public:
     /** Audio thread; allocates nothing. */
     void ifft (float* data, const float* re, const float* im) override;
 
+    size_t pieceCount() const override;
+    void fftPiece (size_t piece, const float* data, float* re, float* im) override;
+    void ifftPiece (size_t piece, float* data, const float* re, const float* im) override;
+
 private:
     size_t size = 0;
     std::vector<double> w;    // per-stage twiddles W^p, W^2p, W^3p, then the split step's cosines
     std::vector<double> work; // two buffers of N/2 complex points, each real parts then imaginary
     size_t splitTable = 0;    // offset of the split step's cosine table in w
 
-    const double* cftfsub (double* re, double* im, double* otherRe, double* otherIm) const;
+    struct Stage
+    {
+        size_t length;    // of the sequences it joins into
+        size_t stride;    // number of interleaved sequences
+        size_t twiddles;  // offset of its twiddles in w
+        bool radix2;      // the last stage when log2 (N/2) is odd
+    };
+    std::vector<Stage> stages;
+
+    void runStage (size_t index, bool inverse);
     void rftfsub (const double* zr, const double* zi, float* outRe, float* outIm) const;
     void rftbsub (const float* inRe, const float* inIm, double* zr, double* zi) const;
 };

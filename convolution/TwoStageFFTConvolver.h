@@ -75,7 +75,6 @@ private:
 
     Schedule schedule = Schedule::spread;
     bool latePending = false;   // a window's late work has been started and is not finished
-    bool lateBegun = false;     // its forward transform is done
     size_t lateStep = 0;        // H-sized steps of the window done since it started
 
     void advanceLateWork();

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -18,8 +17,18 @@ inline double processCpuNs()
     return static_cast<double> (ts.tv_sec) * 1e9 + static_cast<double> (ts.tv_nsec);
 }
 
+/** CPU time of the calling thread in nanoseconds: unlike wall time it does not count the turns
+    other programs get on a shared machine. */
+inline double threadCpuNs()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double> (ts.tv_sec) * 1e9 + static_cast<double> (ts.tv_nsec);
+}
+
 /** Times every call of a block-processing loop and reports, per sample of audio, the process CPU
-    time, plus the most expensive call and the 99.9th percentile against the average call. */
+    time (all threads), plus the calling thread's most expensive call and 99.9th percentile
+    against its average call. */
 class CallTimer
 {
 public:
@@ -31,11 +40,11 @@ public:
         const double cpuStart = processCpuNs();
         for (auto _ : state)
         {
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = threadCpuNs();
             processOneBlock();
-            const auto t1 = std::chrono::steady_clock::now();
+            const double t1 = threadCpuNs();
             if (calls.size() < calls.capacity())
-                calls.push_back (std::chrono::duration<double, std::nano> (t1 - t0).count());
+                calls.push_back (t1 - t0);
         }
         const double cpu = processCpuNs() - cpuStart;
         const double samples = static_cast<double> (state.iterations()) * static_cast<double> (blockSamples);
@@ -49,7 +58,6 @@ public:
         const double p999 = sorted.empty() ? 0.0 : sorted[std::min (sorted.size() - 1, sorted.size() * 999 / 1000)];
 
         state.counters["cpu_ns_per_sample"] = cpu / samples;
-        state.counters["wall_ns_per_sample"] = sum / (static_cast<double> (sorted.size()) * static_cast<double> (blockSamples));
         state.counters["max_call_over_avg"] = sorted.empty() ? 0.0 : sorted.back() / average;
         state.counters["p999_call_over_avg"] = p999 / average;
         state.counters["max_call_us"] = sorted.empty() ? 0.0 : sorted.back() / 1000.0;

@@ -131,8 +131,9 @@ TEST (FFTConvolver, stagedBlockGivesTheSameFloatsAsProcess)
         whole.process (x.data() + block * 128, a.data() + block * 128, 128);
         ASSERT_TRUE (staged.isBetweenBlocks());
         staged.beginBlock (x.data() + block * 128);
-        staged.accumulatePartitions (block % 3);
-        staged.accumulatePartitions (1);
+        // Cut the work at every kind of place: inside either transform and between products.
+        for (size_t units = 0; units < staged.blockWork(); units += block % 5 + 1)
+            staged.advanceBlock (units);
         staged.finishBlock (b.data() + block * 128);
     }
     EXPECT_EQ (a, b);
