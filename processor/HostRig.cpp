@@ -74,9 +74,11 @@ juce::String quoted (const juce::String& text)
 
 HostRig::HostRig (Layout layout)
 {
-    auto* created = createPluginFilter();
-    processor.reset (dynamic_cast<BaseProcessor*> (created));
+    std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
+    processor.reset (dynamic_cast<BaseProcessor*> (created.get()));
     jassert (processor != nullptr);
+    if (processor != nullptr)
+        created.release(); // now owned as the product's processor
 
     auto accepted = processor->setBusesLayout (busesFor (layout));
     jassertquiet (accepted);

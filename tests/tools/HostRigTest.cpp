@@ -70,6 +70,13 @@ TEST (HostRig, parameterTextsInTheParametersOwnUnits)
         auto shown = rig.getParameterText (rig.getParameterIndex (c.id)).getDoubleValue();
         EXPECT_NEAR (shown, c.value, 0.006 * c.value + 0.011);
     }
+
+    // Normalised values, as a host's automation sends them.
+    HostRig rig;
+    rig.setParameter (4, 0.5f);
+    rig.setParameter (2, 1.0f);
+    EXPECT_EQ (rig.getParameterText (4), "50.00%");
+    EXPECT_EQ (rig.getParameterText (2), "10");
 }
 
 TEST (HostRig, refusedTextsNameTheProblemAndLeaveTheValue)
