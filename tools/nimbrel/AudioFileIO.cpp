@@ -25,6 +25,12 @@ juce::AudioFormatManager& formats()
     return *manager;
 }
 
+// "WAV", "AIFF", "FLAC" (the framework's names end in " file").
+juce::String typeName (juce::AudioFormat& format)
+{
+    return format.getFormatName().upToFirstOccurrenceOf (" ", false, false);
+}
+
 juce::AudioFormat* formatForExtension (const juce::File& file)
 {
     auto extension = file.getFileExtension().toLowerCase();
@@ -72,7 +78,7 @@ juce::String checkOutputFile (const juce::File& file, SampleFormat format)
     if (type == nullptr)
         return "cannot write " + quoted (file) + ": unknown file type (use .wav, .aiff or .flac)";
     if (!type->getPossibleBitDepths().contains (bitsPerSample (format)))
-        return "cannot write " + quoted (file) + ": " + type->getFormatName() + " files cannot hold " +
+        return "cannot write " + quoted (file) + ": " + typeName (*type) + " files cannot hold " +
                describe (format) + " samples";
     if (file.isDirectory())
         return "cannot write " + quoted (file) + ": it is a folder";
@@ -97,7 +103,7 @@ juce::String writeAudioFile (const juce::File& file, const juce::AudioBuffer<flo
         std::unique_ptr<juce::AudioFormatWriter> writer (type->createWriterFor (
             stream.get(), sampleRate, (unsigned int)samples.getNumChannels(), bitsPerSample (format), {}, 0));
         if (writer == nullptr)
-            return "cannot write " + quoted (file) + ": " + type->getFormatName() + " cannot store this audio";
+            return "cannot write " + quoted (file) + ": " + typeName (*type) + " files cannot store this audio";
         auto* rawStream = stream.release(); // the writer owns it now
 
         if (!writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()))

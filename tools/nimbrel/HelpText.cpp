@@ -55,7 +55,7 @@ sweep), renders it with the default settings and with damper 10, and writes into
 ./nimbrel-demo):
   dry.wav               the dry piece (48000 Hz, stereo, 24-bit)
   wet-default.wav       rendered with the default settings
-  wet-damper10.wav      rendered with damper 10 and mix 40 %
+  wet-damper10.wav      rendered with damper 10 (6.5 s decay), other settings default
   demo.png              waveforms and spectrograms of all three
 
 Example:
