@@ -7,6 +7,8 @@ namespace fftconvolver
 {
 namespace
 {
+constexpr size_t minProductBatch = 8;
+
 size_t nextPowerOfTwo (size_t n)
 {
     size_t p = 1;
@@ -212,9 +214,15 @@ void FFTConvolver::advanceBlock (size_t unitsDone)
         }
         else if (stagedItem < pieces + products)
         {
-            // As many products as the target allows, in one pass over the bins.
+            // Products go in batches of at least minProductBatch: each pass over the bins also
+            // loads and stores the running sum, which small batches would repeat too often.
             const size_t first = stagedItem - pieces + 1;
-            const size_t count = std::min (products - (first - 1), std::max<size_t> (1, unitsDone - stagedUnits));
+            const size_t remaining = products - (first - 1);
+            const size_t batch = std::min (remaining, minProductBatch);
+            const size_t wanted = unitsDone - stagedUnits;
+            if (wanted < batch && unitsDone < blockWork())
+                break;
+            const size_t count = std::min (remaining, std::max (wanted, batch));
             accumulateOlderPartitions (first, first + count);
             stagedItem += count;
             stagedUnits += count;
