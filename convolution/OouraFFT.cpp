@@ -27,29 +27,32 @@ namespace
         y2 = W^2p · ((a + c) − (b + d))     y3 = W^3p · ((a − c) − i(b − d))
     and yr goes to q + s·(4p + r): the next stage sees 4s sequences of length n/4, and after the
     last stage the transform lies in natural order. */
-// The butterflies of one p for all s sequences; restrict-qualified parameters let the compiler
-// use packed arithmetic across q.
-inline __attribute__ ((always_inline)) void radix4Run (const double* __restrict ar, const double* __restrict ai, double* __restrict outR,
-                double* __restrict outI, double w1r, double w1i, double w2r, double w2i, double w3r, double w3i,
-                size_t s, size_t step)
+// The butterflies of one p for all s sequences. Each quarter of the input and output gets its
+// own restrict-qualified pointer: with offsets into one array the compiler cannot vectorise.
+inline __attribute__ ((always_inline)) void radix4Run (const double* __restrict ar, const double* __restrict ai, const double* __restrict br,
+                const double* __restrict bi, const double* __restrict cr, const double* __restrict ci,
+                const double* __restrict dr, const double* __restrict di, double* __restrict y0r,
+                double* __restrict y0i, double* __restrict y1r, double* __restrict y1i, double* __restrict y2r,
+                double* __restrict y2i, double* __restrict y3r, double* __restrict y3i, double w1r, double w1i,
+                double w2r, double w2i, double w3r, double w3i, size_t s)
 {
     for (size_t q = 0; q < s; ++q)
     {
-        const double apcR = ar[q] + ar[q + 2 * step], apcI = ai[q] + ai[q + 2 * step];
-        const double amcR = ar[q] - ar[q + 2 * step], amcI = ai[q] - ai[q + 2 * step];
-        const double bpdR = ar[q + step] + ar[q + 3 * step], bpdI = ai[q + step] + ai[q + 3 * step];
-        const double bmdR = ar[q + step] - ar[q + 3 * step], bmdI = ai[q + step] - ai[q + 3 * step];
-        const double u1r = amcR - bmdI, u1i = amcI + bmdR; // (a − c) + i(b − d)
+        const double apcR = ar[q] + cr[q], apcI = ai[q] + ci[q];
+        const double amcR = ar[q] - cr[q], amcI = ai[q] - ci[q];
+        const double bpdR = br[q] + dr[q], bpdI = bi[q] + di[q];
+        const double bmdR = br[q] - dr[q], bmdI = bi[q] - di[q];
+        const double u1r = amcR - bmdI, u1i = amcI + bmdR;
         const double u2r = apcR - bpdR, u2i = apcI - bpdI;
-        const double u3r = amcR + bmdI, u3i = amcI - bmdR; // (a − c) − i(b − d)
-        outR[q] = apcR + bpdR;
-        outI[q] = apcI + bpdI;
-        outR[q + s] = u1r * w1r - u1i * w1i;
-        outI[q + s] = u1r * w1i + u1i * w1r;
-        outR[q + 2 * s] = u2r * w2r - u2i * w2i;
-        outI[q + 2 * s] = u2r * w2i + u2i * w2r;
-        outR[q + 3 * s] = u3r * w3r - u3i * w3i;
-        outI[q + 3 * s] = u3r * w3i + u3i * w3r;
+        const double u3r = amcR + bmdI, u3i = amcI - bmdR;
+        y0r[q] = apcR + bpdR;
+        y0i[q] = apcI + bpdI;
+        y1r[q] = u1r * w1r - u1i * w1i;
+        y1i[q] = u1r * w1i + u1i * w1r;
+        y2r[q] = u2r * w2r - u2i * w2i;
+        y2i[q] = u2r * w2i + u2i * w2r;
+        y3r[q] = u3r * w3r - u3i * w3i;
+        y3i[q] = u3r * w3i + u3i * w3r;
     }
 }
 
@@ -101,9 +104,17 @@ void radix4Stage (const double* xr, const double* xi, double* yr, double* yi, co
     const double* w2i = tw + 3 * quarter;
     const double* w3r = tw + 4 * quarter;
     const double* w3i = tw + 5 * quarter;
+    const size_t step = s * quarter;
     for (size_t p = 0; p < quarter; ++p)
-        radix4Run (xr + s * p, xi + s * p, yr + 4 * s * p, yi + 4 * s * p, w1r[p], w1i[p], w2r[p], w2i[p], w3r[p],
-                   w3i[p], s, s * quarter);
+    {
+        const double* ar = xr + s * p;
+        const double* ai = xi + s * p;
+        double* outR = yr + 4 * s * p;
+        double* outI = yi + 4 * s * p;
+        radix4Run (ar, ai, ar + step, ai + step, ar + 2 * step, ai + 2 * step, ar + 3 * step, ai + 3 * step, outR, outI,
+                   outR + s, outI + s, outR + 2 * s, outI + 2 * s, outR + 3 * s, outI + 3 * s, w1r[p], w1i[p], w2r[p],
+                   w2i[p], w3r[p], w3i[p], s);
+    }
 }
 
 // The last stage when log2 m is odd: s sequences of length 2, no twiddles.
