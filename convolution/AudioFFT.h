@@ -34,7 +34,10 @@ public:
         the pieces of one. Allocates nothing. */
     size_t pieceCount() const { return impl->pieceCount(); }
     void fftPiece (size_t piece, const float* data, float* re, float* im) { impl->fftPiece (piece, data, re, im); }
-    void ifftPiece (size_t piece, float* data, const float* re, const float* im) { impl->ifftPiece (piece, data, re, im); }
+    void ifftPiece (size_t piece, float* data, const float* re, const float* im)
+    {
+        impl->ifftPiece (piece, data, re, im);
+    }
 
 private:
     std::unique_ptr<detail::AudioFFTImpl> impl;

@@ -25,8 +25,8 @@ void Sum (float* result, const float* a, const float* b, size_t len)
 
 NIMBREL_VECTOR_CLONES
 void ComplexMultiplyAccumulate (float* __restrict re, float* __restrict im, const float* __restrict reA,
-                                const float* __restrict imA, const float* __restrict reB,
-                                const float* __restrict imB, size_t len)
+                                const float* __restrict imA, const float* __restrict reB, const float* __restrict imB,
+                                size_t len)
 {
     for (size_t i = 0; i < len; ++i)
     {
@@ -57,7 +57,10 @@ inline Vec load (const float* p)
     return v;
 }
 
-inline void store (float* p, Vec v) { std::memcpy (p, &v, sizeof (v)); }
+inline void store (float* p, Vec v)
+{
+    std::memcpy (p, &v, sizeof (v));
+}
 } // namespace
 
 /*  Per bin the sum runs over the pairs in order, exactly as repeated ComplexMultiplyAccumulate
@@ -83,7 +86,7 @@ void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im
     {
         const bool withTail = k == 0 && tailBins > 0;
         const size_t vectors = std::min<size_t> (2, (full - k) / vecLen);
-        Vec r0 {}, i0 {}, r1 {}, i1 {};
+        Vec r0{}, i0{}, r1{}, i1{};
         if (vectors > 0)
         {
             r0 = load (re + k);

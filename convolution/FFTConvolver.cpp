@@ -20,7 +20,10 @@ size_t nextPowerOfTwo (size_t n)
 
 FFTConvolver::FFTConvolver() = default;
 
-FFTConvolver::~FFTConvolver() { reset(); }
+FFTConvolver::~FFTConvolver()
+{
+    reset();
+}
 
 void FFTConvolver::reset()
 {
@@ -150,8 +153,7 @@ void FFTConvolver::accumulateOlderPartitions (size_t first, size_t end)
         reB[i - first] = spectrum.re();
         imB[i - first] = spectrum.im();
     }
-    ComplexMultiplyAccumulateSeries (preMultiplied.re(), preMultiplied.im(), reA, imA, reB, imB, count,
-                                     complexSize);
+    ComplexMultiplyAccumulateSeries (preMultiplied.re(), preMultiplied.im(), reA, imA, reB, imB, count, complexSize);
 }
 
 void FFTConvolver::process (const float* input, float* output, size_t len)
@@ -198,7 +200,10 @@ void FFTConvolver::beginBlock (const float* input)
 
 // Items in order: the forward transform's pieces, the older partitions' products, the inverse
 // transform's pieces (the first of them preceded by partition 0's product).
-size_t FFTConvolver::blockWork() const noexcept { return 4 * fft.pieceCount() + segCount - 1; }
+size_t FFTConvolver::blockWork() const noexcept
+{
+    return 4 * fft.pieceCount() + segCount - 1;
+}
 
 void FFTConvolver::advanceBlock (size_t unitsDone)
 {

@@ -75,8 +75,8 @@ private:
     size_t current = 0;
     SampleBuffer inputBuffer;
     size_t inputBufferFill = 0;
-    size_t stagedItem = 0;  // staged path: next piece of work
-    size_t stagedUnits = 0; // staged path: units done
+    size_t stagedItem = 0;           // staged path: next piece of work
+    size_t stagedUnits = 0;          // staged path: units done
     std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
 
     void transformInput();

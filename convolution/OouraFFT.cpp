@@ -29,12 +29,13 @@ namespace
     last stage the transform lies in natural order. */
 // The butterflies of one p for all s sequences. Each quarter of the input and output gets its
 // own restrict-qualified pointer: with offsets into one array the compiler cannot vectorise.
-inline __attribute__ ((always_inline)) void radix4Run (const double* __restrict ar, const double* __restrict ai, const double* __restrict br,
-                const double* __restrict bi, const double* __restrict cr, const double* __restrict ci,
-                const double* __restrict dr, const double* __restrict di, double* __restrict y0r,
-                double* __restrict y0i, double* __restrict y1r, double* __restrict y1i, double* __restrict y2r,
-                double* __restrict y2i, double* __restrict y3r, double* __restrict y3i, double w1r, double w1i,
-                double w2r, double w2i, double w3r, double w3i, size_t s)
+inline __attribute__ ((always_inline)) void
+radix4Run (const double* __restrict ar, const double* __restrict ai, const double* __restrict br,
+           const double* __restrict bi, const double* __restrict cr, const double* __restrict ci,
+           const double* __restrict dr, const double* __restrict di, double* __restrict y0r, double* __restrict y0i,
+           double* __restrict y1r, double* __restrict y1i, double* __restrict y2r, double* __restrict y2i,
+           double* __restrict y3r, double* __restrict y3i, double w1r, double w1i, double w2r, double w2i, double w3r,
+           double w3i, size_t s)
 {
     for (size_t q = 0; q < s; ++q)
     {
@@ -57,10 +58,9 @@ inline __attribute__ ((always_inline)) void radix4Run (const double* __restrict 
 }
 
 // The first stage (s = 1) runs along p instead: its sequences are single elements.
-inline __attribute__ ((always_inline)) void radix4FirstStage (const double* __restrict xr,
-                                                              const double* __restrict xi, double* __restrict yr,
-                                                              double* __restrict yi, const double* __restrict tw,
-                                                              size_t n)
+inline __attribute__ ((always_inline)) void radix4FirstStage (const double* __restrict xr, const double* __restrict xi,
+                                                              double* __restrict yr, double* __restrict yi,
+                                                              const double* __restrict tw, size_t n)
 {
     const size_t quarter = n / 4;
     const double* w1r = tw;
@@ -144,8 +144,7 @@ void deinterleave (const float* __restrict x, double* __restrict re, double* __r
 
 // Complex points back to scaled float samples.
 NIMBREL_VECTOR_CLONES
-void interleave (const double* __restrict re, const double* __restrict im, double scale, float* __restrict x,
-                 size_t m)
+void interleave (const double* __restrict re, const double* __restrict im, double scale, float* __restrict x, size_t m)
 {
     for (size_t j = 0; j < m; ++j)
     {
@@ -179,12 +178,12 @@ void OouraFFT::init (size_t newSize)
     {
         if (n == 2)
         {
-            stages.push_back ({ n, stride, 0, true });
+            stages.push_back ({n, stride, 0, true});
             break;
         }
         const size_t quarter = n / 4;
         const size_t base = w.size();
-        stages.push_back ({ n, stride, base, false });
+        stages.push_back ({n, stride, base, false});
         w.resize (base + 6 * quarter);
         for (size_t p = 0; p < quarter; ++p)
             for (size_t r = 1; r <= 3; ++r)
@@ -206,8 +205,8 @@ void OouraFFT::init (size_t newSize)
 void OouraFFT::runStage (size_t index, bool inverse)
 {
     const size_t m = size / 2;
-    double* a[2] = { work.data(), work.data() + m };
-    double* b[2] = { work.data() + 2 * m, work.data() + 3 * m };
+    double* a[2] = {work.data(), work.data() + m};
+    double* b[2] = {work.data() + 2 * m, work.data() + 3 * m};
     double** from = (index % 2 == 0) ? a : b;
     double** to = (index % 2 == 0) ? b : a;
     const size_t r = inverse ? 1 : 0;
@@ -277,14 +276,17 @@ void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict in
         const double vr = 0.5 * (ykr - yjr), vi = 0.5 * (yki - yji); // W·O
         const double wr = c[k], wi = c[nc - k];
         const double orr = wr * vr + wi * vi, oi = wr * vi - wi * vr; // conj W · (W·O)
-        zr[k] = er - oi; // Z[k] = E + i·O
+        zr[k] = er - oi;                                              // Z[k] = E + i·O
         zi[k] = ei + orr;
         zr[j] = er + oi; // Z[m−k] = conj E + i·conj O
         zi[j] = orr - ei;
     }
 }
 
-size_t OouraFFT::pieceCount() const { return size == 0 ? 0 : stages.size() + 2; }
+size_t OouraFFT::pieceCount() const
+{
+    return size == 0 ? 0 : stages.size() + 2;
+}
 
 void OouraFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
 {

@@ -34,10 +34,10 @@ private:
 
     struct Stage
     {
-        size_t length;    // of the sequences it joins into
-        size_t stride;    // number of interleaved sequences
-        size_t twiddles;  // offset of its twiddles in w
-        bool radix2;      // the last stage when log2 (N/2) is odd
+        size_t length;   // of the sequences it joins into
+        size_t stride;   // number of interleaved sequences
+        size_t twiddles; // offset of its twiddles in w
+        bool radix2;     // the last stage when log2 (N/2) is odd
     };
     std::vector<Stage> stages;
 

@@ -18,7 +18,10 @@ size_t nextPowerOfTwo (size_t n)
 
 TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
 
-TwoStageFFTConvolver::~TwoStageFFTConvolver() { reset(); }
+TwoStageFFTConvolver::~TwoStageFFTConvolver()
+{
+    reset();
+}
 
 void TwoStageFFTConvolver::reset()
 {
@@ -200,7 +203,7 @@ void TwoStageFFTConvolver::startBackgroundProcessing()
 
 void TwoStageFFTConvolver::waitForBackgroundProcessing()
 {
-    if (! latePending)
+    if (!latePending)
         return;
     lateConvolver.finishBlock (lateOutput.data());
     latePending = false;

@@ -12,7 +12,7 @@ namespace nimbrel::bench
     threads is charged for them too. */
 inline double processCpuNs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double> (ts.tv_sec) * 1e9 + static_cast<double> (ts.tv_nsec);
 }
@@ -21,7 +21,7 @@ inline double processCpuNs()
     other programs get on a shared machine. */
 inline double threadCpuNs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double> (ts.tv_sec) * 1e9 + static_cast<double> (ts.tv_nsec);
 }

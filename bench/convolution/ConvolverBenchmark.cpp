@@ -21,7 +21,8 @@ constexpr size_t inputLength = 1 << 16;
 
 const std::vector<float>& response()
 {
-    static const std::vector<float> ir = [] {
+    static const std::vector<float> ir = []
+    {
         std::mt19937 rng (3);
         std::uniform_real_distribution<float> d (-1.0f, 1.0f);
         std::vector<float> v (responseLength);
@@ -34,7 +35,8 @@ const std::vector<float>& response()
 
 const std::vector<float>& input()
 {
-    static const std::vector<float> x = [] {
+    static const std::vector<float> x = []
+    {
         std::mt19937 rng (4);
         std::uniform_real_distribution<float> d (-1.0f, 1.0f);
         std::vector<float> v (inputLength);
@@ -45,7 +47,10 @@ const std::vector<float>& input()
     return x;
 }
 
-size_t tailSizeFor (size_t h) { return std::max<size_t> (8192, 2 * h); }
+size_t tailSizeFor (size_t h)
+{
+    return std::max<size_t> (8192, 2 * h);
+}
 
 void twoStage (benchmark::State& state)
 {
@@ -59,11 +64,13 @@ void twoStage (benchmark::State& state)
     std::vector<float> out (h);
     size_t pos = 0;
     nimbrel::bench::CallTimer timer (h);
-    timer.run (state, [&] {
-        conv.process (input().data() + pos, out.data(), h);
-        benchmark::DoNotOptimize (out.data());
-        pos = (pos + h) % inputLength;
-    });
+    timer.run (state,
+               [&]
+               {
+                   conv.process (input().data() + pos, out.data(), h);
+                   benchmark::DoNotOptimize (out.data());
+                   pos = (pos + h) % inputLength;
+               });
     state.SetLabel (spread ? "spread" : "whole");
 }
 
@@ -76,9 +83,9 @@ Convproc* zitaFor (uint32_t h)
     if (conv == nullptr)
     {
         auto* c = new Convproc();
-        if (c->configure (1, 1, responseLength, h, h, Convproc::MAXPART, 0.0f) != 0
-            || c->impdata_create (0, 0, 1, const_cast<float*> (response().data()), 0, responseLength) != 0
-            || c->start_process (0, SCHED_OTHER) != 0)
+        if (c->configure (1, 1, responseLength, h, h, Convproc::MAXPART, 0.0f) != 0 ||
+            c->impdata_create (0, 0, 1, const_cast<float*> (response().data()), 0, responseLength) != 0 ||
+            c->start_process (0, SCHED_OTHER) != 0)
             return nullptr;
         conv = c;
     }
@@ -97,15 +104,24 @@ void zitaConvolver (benchmark::State& state)
 
     size_t pos = 0;
     nimbrel::bench::CallTimer timer (h);
-    timer.run (state, [&] {
-        std::copy (input().data() + pos, input().data() + pos + h, conv->inpdata (0));
-        conv->process (true); // wait for every partition: all of its work is done and charged
-        benchmark::DoNotOptimize (conv->outdata (0));
-        pos = (pos + h) % inputLength;
-    });
+    timer.run (state,
+               [&]
+               {
+                   std::copy (input().data() + pos, input().data() + pos + h, conv->inpdata (0));
+                   conv->process (true); // wait for every partition: all of its work is done and charged
+                   benchmark::DoNotOptimize (conv->outdata (0));
+                   pos = (pos + h) % inputLength;
+               });
 }
 } // namespace
 
-BENCHMARK (twoStage)->ArgsProduct ({ { 64, 128, 256, 512, 1024 }, { 0, 1 } })->MinTime (2.0)->Unit (benchmark::kMicrosecond);
-BENCHMARK (zitaConvolver)->Arg (64)->Arg (128)->Arg (256)->Arg (512)->Arg (1024)->MinTime (2.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (twoStage)->ArgsProduct ({{64, 128, 256, 512, 1024}, {0, 1}})->MinTime (2.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (zitaConvolver)
+    ->Arg (64)
+    ->Arg (128)
+    ->Arg (256)
+    ->Arg (512)
+    ->Arg (1024)
+    ->MinTime (2.0)
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();
