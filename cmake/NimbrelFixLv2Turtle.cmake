@@ -1,8 +1,8 @@
 # cmake -DBUNDLE=<path to NIMBREL.lv2> -DURI=<plug-in URI> -P NimbrelFixLv2Turtle.cmake
 # Corrects the Turtle that JUCE writes into the LV2 bundle so that it validates against the LV2
-# schemas: parameters carry no port properties, the UI lists features and extension data in their
-# own places, the plug-in is a doap:Project, and the preset's program property is declared.
-# Run after JUCE's own post-build step; running it twice changes nothing.
+# schemas: parameters carry no port properties, the UI lists ui:noUserResize as a feature and
+# opts:interface as extension data only, the plug-in is a doap:Project, and the preset's program
+# property is declared. Run after JUCE's own post-build step; running it twice changes nothing.
 
 function(nimbrel_replace file from to)
     file(READ "${file}" text)
@@ -13,9 +13,14 @@ endfunction()
 nimbrel_replace("${BUNDLE}/dsp.ttl" "\tlv2:portProperty lv2:enumeration ;\n" "")
 nimbrel_replace("${BUNDLE}/dsp.ttl" "\n\ta lv2:Plugin" "\n\ta doap:Project, lv2:Plugin")
 
-nimbrel_replace("${BUNDLE}/ui.ttl" "\t\tui:noUserResize ,\n\t\tui:resize ;" "\t\tui:resize ;")
-nimbrel_replace("${BUNDLE}/ui.ttl" "\t\tui:resize ,\n\t\topts:interface ,\n\t\topts:options ;"
-                                   "\t\tui:resize ,\n\t\tui:noUserResize ,\n\t\topts:options ;")
+# The UI's lists are edited line by line, within the block that each list keyword opens.
+find_program(SED sed REQUIRED)
+execute_process(COMMAND ${SED} -i
+    -e [=[/lv2:extensionData/,/;$/{/ui:noUserResize ,/d}]=]
+    -e [=[/lv2:optionalFeature/,/;$/{/ui:noUserResize ,/d;/opts:interface ,/d}]=]
+    -e [=[s/^\tlv2:optionalFeature$/\tlv2:optionalFeature\n\t\tui:noUserResize ,/]=]
+    "${BUNDLE}/ui.ttl"
+    COMMAND_ERROR_IS_FATAL ANY)
 
 file(READ "${BUNDLE}/manifest.ttl" manifest)
 string(FIND "${manifest}" "<${URI}:Program>\n\ta " declared)

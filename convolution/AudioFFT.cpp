@@ -6,10 +6,19 @@ AudioFFT::AudioFFT() : impl (std::make_unique<OouraFFT>()) {}
 
 AudioFFT::~AudioFFT() = default;
 
-void AudioFFT::init (size_t size) { impl->init (size); }
+void AudioFFT::init (size_t size)
+{
+    impl->init (size);
+}
 
-void AudioFFT::fft (const float* data, float* re, float* im) { impl->fft (data, re, im); }
+void AudioFFT::fft (const float* data, float* re, float* im)
+{
+    impl->fft (data, re, im);
+}
 
-void AudioFFT::ifft (float* data, const float* re, const float* im) { impl->ifft (data, re, im); }
+void AudioFFT::ifft (float* data, const float* re, const float* im)
+{
+    impl->ifft (data, re, im);
+}
 
 } // namespace audiofft

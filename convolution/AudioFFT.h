@@ -29,6 +29,16 @@ public:
     /** N/2 + 1 bins in (im[0] and im[N/2] ignored), N samples out. Allocates nothing. */
     void ifft (float* data, const float* re, const float* im);
 
+    /** The transforms cut into pieces that can be run at different times, in order; running all
+        of them gives exactly fft (or ifft). No other transform may run on this object between
+        the pieces of one. Allocates nothing. */
+    size_t pieceCount() const { return impl->pieceCount(); }
+    void fftPiece (size_t piece, const float* data, float* re, float* im) { impl->fftPiece (piece, data, re, im); }
+    void ifftPiece (size_t piece, float* data, const float* re, const float* im)
+    {
+        impl->ifftPiece (piece, data, re, im);
+    }
+
 private:
     std::unique_ptr<detail::AudioFFTImpl> impl;
 };

@@ -20,6 +20,14 @@ public:
     virtual void fft (const float* data, float* re, float* im) = 0;
     /** size/2 + 1 bins in, size samples out, scaled by 1/size; allocates nothing. */
     virtual void ifft (float* data, const float* re, const float* im) = 0;
+
+    /** Pieces that fft and ifft consist of (0 when not initialised). Running fftPiece (or
+        ifftPiece) for 0 … pieceCount() − 1 in order, with the same buffers, is fft (or ifft);
+        lets a caller spread one transform over time. The work buffer holds the state between
+        pieces, so no other transform may run on this object in between. */
+    virtual size_t pieceCount() const = 0;
+    virtual void fftPiece (size_t piece, const float* data, float* re, float* im) = 0;
+    virtual void ifftPiece (size_t piece, float* data, const float* re, const float* im) = 0;
 };
 
 } // namespace audiofft::detail

@@ -24,7 +24,7 @@ public:
         {
             clear();
             if (n > 0)
-                elements = static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t { alignment }));
+                elements = static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t{alignment}));
             count = n;
         }
         setZero();
@@ -33,7 +33,7 @@ public:
     void clear()
     {
         if (elements != nullptr)
-            ::operator delete (elements, std::align_val_t { alignment });
+            ::operator delete (elements, std::align_val_t{alignment});
         elements = nullptr;
         count = 0;
     }

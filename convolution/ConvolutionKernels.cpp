@@ -1,4 +1,8 @@
 #include "ConvolutionKernels.h"
+#include "VectorClones.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace fftconvolver
 {
@@ -11,16 +15,18 @@ bool SSEEnabled()
 #endif
 }
 
-// Plain loops over restrict pointers: the compiler turns both into packed arithmetic.
+// Plain loops over restrict pointers: the compiler turns them into packed arithmetic.
+NIMBREL_VECTOR_CLONES
 void Sum (float* result, const float* a, const float* b, size_t len)
 {
     for (size_t i = 0; i < len; ++i)
         result[i] = a[i] + b[i];
 }
 
+NIMBREL_VECTOR_CLONES
 void ComplexMultiplyAccumulate (float* __restrict re, float* __restrict im, const float* __restrict reA,
-                                const float* __restrict imA, const float* __restrict reB,
-                                const float* __restrict imB, size_t len)
+                                const float* __restrict imA, const float* __restrict reB, const float* __restrict imB,
+                                size_t len)
 {
     for (size_t i = 0; i < len; ++i)
     {
@@ -32,6 +38,110 @@ void ComplexMultiplyAccumulate (float* __restrict re, float* __restrict im, cons
 void ComplexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, const SplitComplex& b)
 {
     ComplexMultiplyAccumulate (result.re(), result.im(), a.re(), a.im(), b.re(), b.im(), result.size());
+}
+
+// The helpers below pass 64-byte vectors by value; they are always inlined, so no call ABI is
+// involved and the compiler's note about one is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+// Sixteen floats: one AVX-512 register, two AVX2 or four SSE registers, depending on the clone.
+using Vec = float __attribute__ ((vector_size (64)));
+constexpr size_t vecLen = 16;
+
+inline Vec load (const float* p)
+{
+    Vec v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store (float* p, Vec v)
+{
+    std::memcpy (p, &v, sizeof (v));
+}
+} // namespace
+
+/*  Per bin the sum runs over the pairs in order, exactly as repeated ComplexMultiplyAccumulate
+    calls would, but the running sums stay in registers: 32 bins at a time (two independent
+    chains per part hide the latency of the additions). The bins past the last whole vector
+    (the Nyquist bin, typically) ride along in the first block's loop, so their scalar chain
+    overlaps with vector work instead of running alone. */
+NIMBREL_VECTOR_CLONES
+void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im, const float* const* reA,
+                                      const float* const* imA, const float* const* reB, const float* const* imB,
+                                      size_t count, size_t len)
+{
+    const size_t full = len / vecLen * vecLen;
+    const size_t tailBins = len - full;
+    float tailR[vecLen], tailI[vecLen];
+    for (size_t t = 0; t < tailBins; ++t)
+    {
+        tailR[t] = re[full + t];
+        tailI[t] = im[full + t];
+    }
+
+    for (size_t k = 0; k < full || (k == 0 && tailBins > 0);)
+    {
+        const bool withTail = k == 0 && tailBins > 0;
+        const size_t vectors = std::min<size_t> (2, (full - k) / vecLen);
+        Vec r0{}, i0{}, r1{}, i1{};
+        if (vectors > 0)
+        {
+            r0 = load (re + k);
+            i0 = load (im + k);
+        }
+        if (vectors > 1)
+        {
+            r1 = load (re + k + vecLen);
+            i1 = load (im + k + vecLen);
+        }
+        for (size_t p = 0; p < count; ++p)
+        {
+            const float* ar = reA[p];
+            const float* ai = imA[p];
+            const float* br = reB[p];
+            const float* bi = imB[p];
+            if (vectors > 0)
+            {
+                const Vec xr = load (ar + k), xi = load (ai + k), yr = load (br + k), yi = load (bi + k);
+                r0 += xr * yr - xi * yi;
+                i0 += xr * yi + xi * yr;
+            }
+            if (vectors > 1)
+            {
+                const size_t j = k + vecLen;
+                const Vec xr = load (ar + j), xi = load (ai + j), yr = load (br + j), yi = load (bi + j);
+                r1 += xr * yr - xi * yi;
+                i1 += xr * yi + xi * yr;
+            }
+            if (withTail)
+                for (size_t t = 0; t < tailBins; ++t)
+                {
+                    const size_t j = full + t;
+                    tailR[t] += ar[j] * br[j] - ai[j] * bi[j];
+                    tailI[t] += ar[j] * bi[j] + ai[j] * br[j];
+                }
+        }
+        if (vectors > 0)
+        {
+            store (re + k, r0);
+            store (im + k, i0);
+        }
+        if (vectors > 1)
+        {
+            store (re + k + vecLen, r1);
+            store (im + k + vecLen, i1);
+        }
+        k += std::max<size_t> (vectors, 1) * vecLen;
+    }
+
+    for (size_t t = 0; t < tailBins; ++t)
+    {
+        re[full + t] = tailR[t];
+        im[full + t] = tailI[t];
+    }
 }
 
 } // namespace fftconvolver

@@ -12,12 +12,19 @@ bool SSEEnabled();
 /** result[i] = a[i] + b[i]; result may alias a or b. Allocates nothing. */
 void Sum (float* result, const float* a, const float* b, size_t len);
 
-/** result += a · b, element-wise complex product over len bins; no aliasing between result and
-    the operands. Allocates nothing. */
+/** result += a · b, element-wise complex product over len bins; result must not alias the
+    operands. Allocates nothing. */
 void ComplexMultiplyAccumulate (float* re, float* im, const float* reA, const float* imA, const float* reB,
                                 const float* imB, size_t len);
 
 /** result += a · b over result.size() bins (all three have that size). */
 void ComplexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, const SplitComplex& b);
+
+/** result += a[0]·b[0] + a[1]·b[1] + … over `count` pairs of spectra, each given by its real and
+    imaginary arrays. Per bin the products are added one after another in the order given, so the
+    floats equal those of `count` calls of ComplexMultiplyAccumulate; the sum is kept in registers
+    instead of passing through memory after every pair. Allocates nothing. */
+void ComplexMultiplyAccumulateSeries (float* re, float* im, const float* const* reA, const float* const* imA,
+                                      const float* const* reB, const float* const* imB, size_t count, size_t len);
 
 } // namespace fftconvolver

@@ -7,6 +7,8 @@ namespace fftconvolver
 {
 namespace
 {
+constexpr size_t minProductBatch = 8;
+
 size_t nextPowerOfTwo (size_t n)
 {
     size_t p = 1;
@@ -18,7 +20,10 @@ size_t nextPowerOfTwo (size_t n)
 
 FFTConvolver::FFTConvolver() = default;
 
-FFTConvolver::~FFTConvolver() { reset(); }
+FFTConvolver::~FFTConvolver()
+{
+    reset();
+}
 
 void FFTConvolver::reset()
 {
@@ -34,9 +39,11 @@ void FFTConvolver::reset()
     conv.clear();
     overlap.clear();
     inputBuffer.clear();
+    pairs = {};
     current = 0;
     inputBufferFill = 0;
-    nextPartition = 0;
+    stagedItem = 0;
+    stagedUnits = 0;
 }
 
 bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
@@ -64,6 +71,7 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
         segmentsIR.push_back (std::make_unique<SplitComplex> (complexSize));
     }
     segCount = count;
+    pairs.assign (4 * count, nullptr);
     update (ir, irLen);
 
     preMultiplied.resize (complexSize);
@@ -102,12 +110,17 @@ void FFTConvolver::transformInput()
     fft.fft (fftBuffer.data(), segments[current]->re(), segments[current]->im());
 }
 
-// Adds partition 0's product to the older partitions' sum, transforms back and overlaps.
-void FFTConvolver::finishStep (float* output, size_t pos, size_t n)
+// The product for the running block: the older partitions' sum plus partition 0.
+void FFTConvolver::combinePartitionZero()
 {
     conv.copyFrom (preMultiplied);
     ComplexMultiplyAccumulate (conv, *segments[current], *segmentsIR[0]);
-    fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+}
+
+// Writes n samples of the inverse-transformed block plus the overlap; at the end of a block
+// keeps the second half as the next overlap and moves the ring on.
+void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
+{
     Sum (output, fftBuffer.data() + pos, overlap.data() + pos, n);
 
     inputBufferFill += n;
@@ -118,6 +131,29 @@ void FFTConvolver::finishStep (float* output, size_t pos, size_t n)
         std::memcpy (overlap.data(), fftBuffer.data() + blockLength, blockLength * sizeof (float));
         current = (current > 0) ? (current - 1) : (segCount - 1);
     }
+}
+
+// preMultiplied += response i × input spectrum (current + i) mod S, for i in [first, end), in
+// that order.
+void FFTConvolver::accumulateOlderPartitions (size_t first, size_t end)
+{
+    if (first >= end)
+        return;
+    const size_t count = end - first;
+    const float** reA = pairs.data();
+    const float** imA = reA + count;
+    const float** reB = imA + count;
+    const float** imB = reB + count;
+    for (size_t i = first; i < end; ++i)
+    {
+        const auto& response = *segmentsIR[i];
+        const auto& spectrum = *segments[(current + i) % segCount];
+        reA[i - first] = response.re();
+        imA[i - first] = response.im();
+        reB[i - first] = spectrum.re();
+        imB[i - first] = spectrum.im();
+    }
+    ComplexMultiplyAccumulateSeries (preMultiplied.re(), preMultiplied.im(), reA, imA, reB, imB, count, complexSize);
 }
 
 void FFTConvolver::process (const float* input, float* output, size_t len)
@@ -142,11 +178,12 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         if (blockStarts)
         {
             preMultiplied.setZero();
-            for (size_t i = 1; i < segCount; ++i)
-                ComplexMultiplyAccumulate (preMultiplied, *segmentsIR[i], *segments[(current + i) % segCount]);
+            accumulateOlderPartitions (1, segCount);
         }
 
-        finishStep (output + processed, pos, n);
+        combinePartitionZero();
+        fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+        emitStep (output + processed, pos, n);
         processed += n;
     }
 }
@@ -154,24 +191,63 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
 void FFTConvolver::beginBlock (const float* input)
 {
     std::memcpy (inputBuffer.data(), input, blockLength * sizeof (float));
-    transformInput();
+    std::memcpy (fftBuffer.data(), input, blockLength * sizeof (float));
+    std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
     preMultiplied.setZero();
-    nextPartition = 1;
+    stagedItem = 0;
+    stagedUnits = 0;
 }
 
-size_t FFTConvolver::accumulatePartitions (size_t count)
+// Items in order: the forward transform's pieces, the older partitions' products, the inverse
+// transform's pieces (the first of them preceded by partition 0's product).
+size_t FFTConvolver::blockWork() const noexcept
 {
-    const size_t end = std::min (segCount, nextPartition + count);
-    for (; nextPartition < end; ++nextPartition)
-        ComplexMultiplyAccumulate (preMultiplied, *segmentsIR[nextPartition],
-                                   *segments[(current + nextPartition) % segCount]);
-    return segCount > nextPartition ? segCount - nextPartition : 0;
+    return 4 * fft.pieceCount() + segCount - 1;
+}
+
+void FFTConvolver::advanceBlock (size_t unitsDone)
+{
+    const size_t pieces = fft.pieceCount();
+    const size_t products = segCount - 1;
+    while (stagedUnits < unitsDone && stagedItem < 2 * pieces + products)
+    {
+        if (stagedItem < pieces)
+        {
+            fft.fftPiece (stagedItem, fftBuffer.data(), segments[current]->re(), segments[current]->im());
+            ++stagedItem;
+            stagedUnits += 2;
+        }
+        else if (stagedItem < pieces + products)
+        {
+            // Products go in batches of at least minProductBatch: each pass over the bins also
+            // loads and stores the running sum, which small batches would repeat too often.
+            const size_t first = stagedItem - pieces + 1;
+            const size_t remaining = products - (first - 1);
+            const size_t batch = std::min (remaining, minProductBatch);
+            const size_t wanted = unitsDone - stagedUnits;
+            if (wanted < batch && unitsDone < blockWork())
+                break;
+            const size_t count = std::min (remaining, std::max (wanted, batch));
+            accumulateOlderPartitions (first, first + count);
+            stagedItem += count;
+            stagedUnits += count;
+        }
+        else
+        {
+            const size_t piece = stagedItem - pieces - products;
+            if (piece == 0)
+                combinePartitionZero();
+            fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
+            ++stagedItem;
+            stagedUnits += 2;
+        }
+    }
 }
 
 void FFTConvolver::finishBlock (float* output)
 {
-    accumulatePartitions (segCount);
-    finishStep (output, 0, blockLength);
+    advanceBlock (blockWork());
+    emitStep (output, 0, blockLength);
 }
 
 } // namespace fftconvolver

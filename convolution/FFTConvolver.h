@@ -45,14 +45,17 @@ public:
     /** Partitions allocated by init. */
     size_t segmentCapacity() const noexcept { return segments.size(); }
 
-    /** Staged processing of one whole block, for callers that spread the work of a block over
-        time. Valid only between blocks (no partial block buffered) and with at least one
-        partition. beginBlock + accumulatePartitions + finishBlock give exactly the floats that
-        process (input, output, B) gives. Allocates nothing. */
+    /** Staged processing of one whole block, for callers that spread a block's work over time.
+        Valid only between blocks (no partial block buffered) and with at least one partition.
+        beginBlock, any advanceBlock calls, then finishBlock give exactly the floats that
+        process (input, output, B) gives; update must not be called in between. The work is
+        measured in units (one transform piece: 2, one partition product: 1). Allocates nothing. */
     void beginBlock (const float* input);
-    /** Adds up to `count` more of the older partitions' products; returns how many remain. */
-    size_t accumulatePartitions (size_t count);
-    /** Adds what remains, transforms back and writes B output samples. */
+    /** Units of one whole block. */
+    size_t blockWork() const noexcept;
+    /** Works on the started block, in order, until at least `unitsDone` units are done. */
+    void advanceBlock (size_t unitsDone);
+    /** Does what remains and writes the block's B output samples. */
     void finishBlock (float* output);
     /** Whether the staged path may be used now. */
     bool isBetweenBlocks() const noexcept { return segCount > 0 && inputBufferFill == 0; }
@@ -72,10 +75,14 @@ private:
     size_t current = 0;
     SampleBuffer inputBuffer;
     size_t inputBufferFill = 0;
-    size_t nextPartition = 0; // staged path: next older partition to accumulate
+    size_t stagedItem = 0;           // staged path: next piece of work
+    size_t stagedUnits = 0;          // staged path: units done
+    std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
 
     void transformInput();
-    void finishStep (float* output, size_t pos, size_t n);
+    void accumulateOlderPartitions (size_t first, size_t end);
+    void combinePartitionZero();
+    void emitStep (float* output, size_t pos, size_t n);
 };
 
 } // namespace fftconvolver

@@ -1,34 +1,156 @@
 #include "OouraFFT.h"
+#include "VectorClones.h"
 
 #include <cmath>
+#include <utility>
 
 namespace audiofft
 {
-/*  Layout used by rdft (n real samples, m = n/2 complex points, all in double):
+/*  With m = N/2 and z[j] = x[2j] + i·x[2j+1], the complex transform with the positive exponent
+    gives Z[k] = sum z[j]·e^(2πijk/m). The split step then forms the half spectrum of x,
+        E = (Z[k] + conj Z[m−k]) / 2,  O = (Z[k] − conj Z[m−k]) / 2i,  W = e^(2πik/N),
+        Y[k] = E + W·O,  Y[m−k] = conj (E − W·O),
+    where Y[k] = sum x[j]·e^(2πijk/N); the facade's spectrum is its conjugate. The inverse runs
+    the split step backwards and the complex transform with the negative exponent, which is the
+    positive one with the real and imaginary arrays exchanged.
 
-    forward (isgn = +1):  a[2k] = R[k] = sum x[j]·cos(2πjk/n),  a[2k+1] = I[k] = sum x[j]·sin(2πjk/n)
-                          for 0 < k < n/2, a[0] = R[0], a[1] = R[n/2].
-    inverse (isgn = −1):  the same layout in, (n/2)·x out.
-
-    The n reals are read as m complex points z[j] = x[2j] + i·x[2j+1]. A complex DFT of length m
-    with the positive exponent (bit reversal, then radix-2/4 decimation-in-time stages) gives Z,
-    and the split step turns Z into the half spectrum Y[k] = R[k] + i·I[k]:
-        E = (Z[k] + conj Z[m−k]) / 2,  O = (Z[k] − conj Z[m−k]) / 2i,  W = e^(2πik/n)
-        Y[k] = E + W·O,  Y[m−k] = conj (E − W·O).
-    The inverse runs the split step backwards, then the negative-exponent complex DFT.
-
-    Tables: w[0 … n/4) holds cos and sin of 2πj/m for j < m/4 (the radix-4 twiddles); the
-    following n/4 entries hold cos(2πj/n) for j < n/4 (the split step's W). ip[0] and ip[1] keep
-    the two lengths, ip[2 …] the bit reversal of the upper half of the index bits. */
+    The complex transform is a Stockham (self-sorting) decimation in frequency: each radix-4
+    stage reads one buffer and writes the other in natural order, so there is no bit-reversal
+    pass with its cache-hostile scattered writes. Points are kept as separate arrays of real and
+    imaginary doubles, so every stage is a plain loop the compiler vectorises. */
 
 namespace
 {
-int log2Of (int m)
+/*  One radix-4 stage on s interleaved sequences of length n (element p of sequence q at
+    q + s·p). With a, b, c, d the elements p, p + n/4, p + n/2, p + 3n/4 and W = e^(2πi/n):
+        y0 = (a + c) + (b + d)              y1 = W^p  · ((a − c) + i(b − d))
+        y2 = W^2p · ((a + c) − (b + d))     y3 = W^3p · ((a − c) − i(b − d))
+    and yr goes to q + s·(4p + r): the next stage sees 4s sequences of length n/4, and after the
+    last stage the transform lies in natural order. */
+// The butterflies of one p for all s sequences. Each quarter of the input and output gets its
+// own restrict-qualified pointer: with offsets into one array the compiler cannot vectorise.
+inline __attribute__ ((always_inline)) void
+radix4Run (const double* __restrict ar, const double* __restrict ai, const double* __restrict br,
+           const double* __restrict bi, const double* __restrict cr, const double* __restrict ci,
+           const double* __restrict dr, const double* __restrict di, double* __restrict y0r, double* __restrict y0i,
+           double* __restrict y1r, double* __restrict y1i, double* __restrict y2r, double* __restrict y2i,
+           double* __restrict y3r, double* __restrict y3i, double w1r, double w1i, double w2r, double w2i, double w3r,
+           double w3i, size_t s)
 {
-    int b = 0;
-    while ((1 << b) < m)
-        ++b;
-    return b;
+    for (size_t q = 0; q < s; ++q)
+    {
+        const double apcR = ar[q] + cr[q], apcI = ai[q] + ci[q];
+        const double amcR = ar[q] - cr[q], amcI = ai[q] - ci[q];
+        const double bpdR = br[q] + dr[q], bpdI = bi[q] + di[q];
+        const double bmdR = br[q] - dr[q], bmdI = bi[q] - di[q];
+        const double u1r = amcR - bmdI, u1i = amcI + bmdR;
+        const double u2r = apcR - bpdR, u2i = apcI - bpdI;
+        const double u3r = amcR + bmdI, u3i = amcI - bmdR;
+        y0r[q] = apcR + bpdR;
+        y0i[q] = apcI + bpdI;
+        y1r[q] = u1r * w1r - u1i * w1i;
+        y1i[q] = u1r * w1i + u1i * w1r;
+        y2r[q] = u2r * w2r - u2i * w2i;
+        y2i[q] = u2r * w2i + u2i * w2r;
+        y3r[q] = u3r * w3r - u3i * w3i;
+        y3i[q] = u3r * w3i + u3i * w3r;
+    }
+}
+
+// The first stage (s = 1) runs along p instead: its sequences are single elements.
+inline __attribute__ ((always_inline)) void radix4FirstStage (const double* __restrict xr, const double* __restrict xi,
+                                                              double* __restrict yr, double* __restrict yi,
+                                                              const double* __restrict tw, size_t n)
+{
+    const size_t quarter = n / 4;
+    const double* w1r = tw;
+    const double* w1i = tw + quarter;
+    const double* w2r = tw + 2 * quarter;
+    const double* w2i = tw + 3 * quarter;
+    const double* w3r = tw + 4 * quarter;
+    const double* w3i = tw + 5 * quarter;
+    for (size_t p = 0; p < quarter; ++p)
+    {
+        const double apcR = xr[p] + xr[p + 2 * quarter], apcI = xi[p] + xi[p + 2 * quarter];
+        const double amcR = xr[p] - xr[p + 2 * quarter], amcI = xi[p] - xi[p + 2 * quarter];
+        const double bpdR = xr[p + quarter] + xr[p + 3 * quarter], bpdI = xi[p + quarter] + xi[p + 3 * quarter];
+        const double bmdR = xr[p + quarter] - xr[p + 3 * quarter], bmdI = xi[p + quarter] - xi[p + 3 * quarter];
+        const double u1r = amcR - bmdI, u1i = amcI + bmdR;
+        const double u2r = apcR - bpdR, u2i = apcI - bpdI;
+        const double u3r = amcR + bmdI, u3i = amcI - bmdR;
+        yr[4 * p] = apcR + bpdR;
+        yi[4 * p] = apcI + bpdI;
+        yr[4 * p + 1] = u1r * w1r[p] - u1i * w1i[p];
+        yi[4 * p + 1] = u1r * w1i[p] + u1i * w1r[p];
+        yr[4 * p + 2] = u2r * w2r[p] - u2i * w2i[p];
+        yi[4 * p + 2] = u2r * w2i[p] + u2i * w2r[p];
+        yr[4 * p + 3] = u3r * w3r[p] - u3i * w3i[p];
+        yi[4 * p + 3] = u3r * w3i[p] + u3i * w3r[p];
+    }
+}
+
+NIMBREL_VECTOR_CLONES
+void radix4Stage (const double* xr, const double* xi, double* yr, double* yi, const double* tw, size_t n, size_t s)
+{
+    if (s == 1)
+    {
+        radix4FirstStage (xr, xi, yr, yi, tw, n);
+        return;
+    }
+    const size_t quarter = n / 4;
+    const double* w1r = tw;
+    const double* w1i = tw + quarter;
+    const double* w2r = tw + 2 * quarter;
+    const double* w2i = tw + 3 * quarter;
+    const double* w3r = tw + 4 * quarter;
+    const double* w3i = tw + 5 * quarter;
+    const size_t step = s * quarter;
+    for (size_t p = 0; p < quarter; ++p)
+    {
+        const double* ar = xr + s * p;
+        const double* ai = xi + s * p;
+        double* outR = yr + 4 * s * p;
+        double* outI = yi + 4 * s * p;
+        radix4Run (ar, ai, ar + step, ai + step, ar + 2 * step, ai + 2 * step, ar + 3 * step, ai + 3 * step, outR, outI,
+                   outR + s, outI + s, outR + 2 * s, outI + 2 * s, outR + 3 * s, outI + 3 * s, w1r[p], w1i[p], w2r[p],
+                   w2i[p], w3r[p], w3i[p], s);
+    }
+}
+
+// The last stage when log2 m is odd: s sequences of length 2, no twiddles.
+NIMBREL_VECTOR_CLONES
+void radix2Stage (const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
+                  double* __restrict yi, size_t s)
+{
+    for (size_t q = 0; q < s; ++q)
+    {
+        yr[q] = xr[q] + xr[q + s];
+        yi[q] = xi[q] + xi[q + s];
+        yr[q + s] = xr[q] - xr[q + s];
+        yi[q + s] = xi[q] - xi[q + s];
+    }
+}
+
+// Samples to complex points: z[j] = x[2j] + i·x[2j+1], widened to double.
+NIMBREL_VECTOR_CLONES
+void deinterleave (const float* __restrict x, double* __restrict re, double* __restrict im, size_t m)
+{
+    for (size_t j = 0; j < m; ++j)
+    {
+        re[j] = x[2 * j];
+        im[j] = x[2 * j + 1];
+    }
+}
+
+// Complex points back to scaled float samples.
+NIMBREL_VECTOR_CLONES
+void interleave (const double* __restrict re, const double* __restrict im, double scale, float* __restrict x, size_t m)
+{
+    for (size_t j = 0; j < m; ++j)
+    {
+        x[2 * j] = static_cast<float> (re[j] * scale);
+        x[2 * j + 1] = static_cast<float> (im[j] * scale);
+    }
 }
 } // namespace
 
@@ -40,265 +162,170 @@ void OouraFFT::init (size_t newSize)
     size = newSize;
     if (newSize == 0)
     {
-        ip = {};
         w = {};
         work = {};
+        stages = {};
+        splitTable = 0;
         return;
     }
 
-    ip.assign (2 + static_cast<size_t> (std::sqrt (static_cast<double> (newSize))), 0);
-    w.assign (newSize / 2, 0.0);
-    work.assign (newSize, 0.0);
+    work.assign (2 * newSize, 0.0);
 
-    const int n = static_cast<int> (newSize);
-    makewt (n / 4);
-    makect (n / 4, w.data() + n / 4);
-}
-
-void OouraFFT::makewt (int nw)
-{
-    ip[0] = nw;
-    const int m = 2 * nw; // complex points of the half-length transform
-    if (nw > 2)
+    w.clear();
+    stages.clear();
+    size_t stride = 1;
+    for (size_t n = newSize / 2; n >= 2; n /= 4, stride *= 4)
     {
-        const double delta = 2.0 * M_PI / m;
-        for (int j = 0; j < m / 4; ++j)
+        if (n == 2)
         {
-            w[2 * j] = std::cos (delta * j);
-            w[2 * j + 1] = std::sin (delta * j);
+            stages.push_back ({n, stride, 0, true});
+            break;
         }
+        const size_t quarter = n / 4;
+        const size_t base = w.size();
+        stages.push_back ({n, stride, base, false});
+        w.resize (base + 6 * quarter);
+        for (size_t p = 0; p < quarter; ++p)
+            for (size_t r = 1; r <= 3; ++r)
+            {
+                const double angle = 2.0 * M_PI * static_cast<double> (r * p) / static_cast<double> (n);
+                w[base + (2 * r - 2) * quarter + p] = std::cos (angle);
+                w[base + (2 * r - 1) * quarter + p] = std::sin (angle);
+            }
     }
+    splitTable = w.size();
+    w.resize (splitTable + newSize / 4 + 1);
+    for (size_t j = 0; j <= newSize / 4; ++j)
+        w[splitTable + j] = std::cos (2.0 * M_PI * static_cast<double> (j) / static_cast<double> (newSize));
+}
 
-    // Bit reversal of the upper hb index bits; the lower bits are looked up in the same table.
-    const int bits = log2Of (m);
-    const int hb = (bits + 1) / 2;
-    for (int h = 0; h < (1 << hb); ++h)
+// One stage of the complex transform: reads buffer (piece parity), writes the other. With
+// `inverse` the real and imaginary arrays are exchanged, which turns the positive exponent into
+// the negative one.
+void OouraFFT::runStage (size_t index, bool inverse)
+{
+    const size_t m = size / 2;
+    double* a[2] = {work.data(), work.data() + m};
+    double* b[2] = {work.data() + 2 * m, work.data() + 3 * m};
+    double** from = (index % 2 == 0) ? a : b;
+    double** to = (index % 2 == 0) ? b : a;
+    const size_t r = inverse ? 1 : 0;
+    const auto& stage = stages[index];
+    if (stage.radix2)
+        radix2Stage (from[r], from[1 - r], to[r], to[1 - r], stage.stride);
+    else
+        radix4Stage (from[r], from[1 - r], to[r], to[1 - r], w.data() + stage.twiddles, stage.length, stage.stride);
+}
+
+// Split step, forward: Z (natural order) to the facade's spectrum, re = R, im = −I.
+NIMBREL_VECTOR_CLONES
+void OouraFFT::rftfsub (const double* __restrict zr, const double* __restrict zi, float* __restrict outRe,
+                        float* __restrict outIm) const
+{
+    const size_t m = size / 2;
+    const double* c = w.data() + splitTable;
+    const size_t nc = size / 4;
+
+    outRe[0] = static_cast<float> (zr[0] + zi[0]);
+    outRe[m] = static_cast<float> (zr[0] - zi[0]);
+    outIm[0] = 0.0f;
+    outIm[m] = 0.0f;
+    if (m >= 2)
     {
-        int r = 0;
-        for (int b = 0; b < hb; ++b)
-            r |= ((h >> b) & 1) << (hb - 1 - b);
-        ip[2 + static_cast<size_t> (h)] = r;
+        outRe[m / 2] = static_cast<float> (zr[m / 2]);
+        outIm[m / 2] = static_cast<float> (-zi[m / 2]);
     }
-}
-
-void OouraFFT::makect (int nc, double* c)
-{
-    ip[1] = nc;
-    if (nc > 1)
+    for (size_t k = 1; k < m / 2; ++k)
     {
-        const double delta = 2.0 * M_PI / (4 * nc);
-        for (int j = 0; j < nc; ++j)
-            c[j] = std::cos (delta * j);
-    }
-}
-
-void OouraFFT::bitrv2 (int n, double* a)
-{
-    const int m = n / 2;
-    const int bits = log2Of (m);
-    const int hb = (bits + 1) / 2;
-    const int lb = bits - hb;
-    const int* table = ip.data() + 2;
-    const int lowMask = (1 << lb) - 1;
-
-    for (int j = 0; j < m; ++j)
-    {
-        const int hi = j >> lb;
-        const int lo = j & lowMask;
-        const int r = ((table[lo] >> (hb - lb)) << hb) | table[hi];
-        if (r > j)
-        {
-            std::swap (a[2 * j], a[2 * r]);
-            std::swap (a[2 * j + 1], a[2 * r + 1]);
-        }
-    }
-}
-
-// First stage on bit-reversed data: radix 2 when log2(m) is odd, else radix 4; no twiddles.
-// isgn selects the sign of the exponent.
-void OouraFFT::cft1st (int n, double* a)
-{
-    const int m = n / 2;
-    if (log2Of (m) % 2 == 1)
-    {
-        for (int j = 0; j < 2 * m; j += 4)
-        {
-            const double xr = a[j + 2], xi = a[j + 3];
-            a[j + 2] = a[j] - xr;
-            a[j + 3] = a[j + 1] - xi;
-            a[j] += xr;
-            a[j + 1] += xi;
-        }
-    }
-}
-
-// One radix-4 stage combining four sub-transforms of length l/4 into length l, positive
-// exponent. With a, b, c, d the sub-transforms of the samples 0, 2, 1, 3 (mod 4) and
-// W = e^(2πi/l):  X[k] = a + W²b + Wc + W³d,  X[k + l/4] = a − W²b + i(Wc − W³d), …
-void OouraFFT::cftmdl (int n, int l, double* a)
-{
-    const int m = n / 2;
-    const int q = l / 4;
-    const int stride = m / l; // twiddle step in the table of e^(2πij/m)
-    for (int k = 0; k < q; ++k)
-    {
-        double w1r = 1.0, w1i = 0.0;
-        if (k > 0)
-        {
-            w1r = w[2 * k * stride];
-            w1i = w[2 * k * stride + 1];
-        }
-        const double w2r = w1r * w1r - w1i * w1i, w2i = 2.0 * w1r * w1i;
-        const double w3r = w2r * w1r - w2i * w1i, w3i = w2r * w1i + w2i * w1r;
-
-        for (int g = 0; g < m; g += l)
-        {
-            double* pa = a + 2 * (g + k);
-            double* pb = pa + 2 * q;
-            double* pc = pb + 2 * q;
-            double* pd = pc + 2 * q;
-            const double ar = pa[0], ai = pa[1];
-            const double br = pb[0] * w2r - pb[1] * w2i, bi = pb[0] * w2i + pb[1] * w2r;
-            const double cr = pc[0] * w1r - pc[1] * w1i, ci = pc[0] * w1i + pc[1] * w1r;
-            const double dr = pd[0] * w3r - pd[1] * w3i, di = pd[0] * w3i + pd[1] * w3r;
-            const double s0r = ar + br, s0i = ai + bi, s1r = ar - br, s1i = ai - bi;
-            const double t0r = cr + dr, t0i = ci + di, t1r = cr - dr, t1i = ci - di;
-            pa[0] = s0r + t0r;
-            pa[1] = s0i + t0i;
-            pb[0] = s1r - t1i; // s1 + i·t1
-            pb[1] = s1i + t1r;
-            pc[0] = s0r - t0r;
-            pc[1] = s0i - t0i;
-            pd[0] = s1r + t1i; // s1 − i·t1
-            pd[1] = s1i - t1r;
-        }
-    }
-}
-
-void OouraFFT::cftfsub (int n, double* a)
-{
-    const int m = n / 2;
-    cft1st (n, a);
-    for (int l = (log2Of (m) % 2 == 1) ? 8 : 4; l <= m; l *= 4)
-        cftmdl (n, l, a);
-}
-
-// The negative exponent: conjugate, transform, conjugate.
-void OouraFFT::cftbsub (int n, double* a)
-{
-    for (int j = 1; j < n; j += 2)
-        a[j] = -a[j];
-    cftfsub (n, a);
-    for (int j = 1; j < n; j += 2)
-        a[j] = -a[j];
-}
-
-void OouraFFT::rftfsub (int n, double* a)
-{
-    const int m = n / 2;
-    const double* c = w.data() + ip[0];
-    const int nc = ip[1];
-    for (int k = 1; k < m / 2; ++k)
-    {
-        const int j = m - k;
-        const double zkr = a[2 * k], zki = a[2 * k + 1];
-        const double zjr = a[2 * j], zji = -a[2 * j + 1]; // conj Z[m−k]
-        const double er = 0.5 * (zkr + zjr), ei = 0.5 * (zki + zji);
-        const double dr = 0.5 * (zkr - zjr), di = 0.5 * (zki - zji);
+        const size_t j = m - k;
+        const double er = 0.5 * (zr[k] + zr[j]), ei = 0.5 * (zi[k] - zi[j]);
+        const double dr = 0.5 * (zr[k] - zr[j]), di = 0.5 * (zi[k] + zi[j]);
         const double orr = di, oi = -dr; // O = d / i
         const double wr = c[k], wi = c[nc - k];
         const double wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
-        a[2 * k] = er + wor;
-        a[2 * k + 1] = ei + woi;
-        a[2 * j] = er - wor;
-        a[2 * j + 1] = -(ei - woi);
+        outRe[k] = static_cast<float> (er + wor);
+        outIm[k] = static_cast<float> (-(ei + woi));
+        outRe[j] = static_cast<float> (er - wor);
+        outIm[j] = static_cast<float> (ei - woi);
     }
 }
 
-void OouraFFT::rftbsub (int n, double* a)
+// Split step, inverse: the facade's spectrum to Z in natural order.
+NIMBREL_VECTOR_CLONES
+void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict inIm, double* __restrict zr,
+                        double* __restrict zi) const
 {
-    const int m = n / 2;
-    const double* c = w.data() + ip[0];
-    const int nc = ip[1];
-    for (int k = 1; k < m / 2; ++k)
+    const size_t m = size / 2;
+    const double* c = w.data() + splitTable;
+    const size_t nc = size / 4;
+
+    const double y0 = inRe[0], ym = inRe[m];
+    zr[0] = 0.5 * (y0 + ym);
+    zi[0] = 0.5 * (y0 - ym);
+    if (m >= 2)
     {
-        const int j = m - k;
-        const double ykr = a[2 * k], yki = a[2 * k + 1];
-        const double yjr = a[2 * j], yji = -a[2 * j + 1]; // conj Y[m−k]
+        zr[m / 2] = inRe[m / 2];
+        zi[m / 2] = -static_cast<double> (inIm[m / 2]);
+    }
+    for (size_t k = 1; k < m / 2; ++k)
+    {
+        const size_t j = m - k;
+        const double ykr = inRe[k], yki = -static_cast<double> (inIm[k]);
+        const double yjr = inRe[j], yji = static_cast<double> (inIm[j]); // conj Y[m−k]
         const double er = 0.5 * (ykr + yjr), ei = 0.5 * (yki + yji);
         const double vr = 0.5 * (ykr - yjr), vi = 0.5 * (yki - yji); // W·O
         const double wr = c[k], wi = c[nc - k];
         const double orr = wr * vr + wi * vi, oi = wr * vi - wi * vr; // conj W · (W·O)
-        a[2 * k] = er - oi; // Z[k] = E + i·O
-        a[2 * k + 1] = ei + orr;
-        a[2 * j] = er + oi; // Z[m−k] = conj E + i·conj O
-        a[2 * j + 1] = -ei + orr;
+        zr[k] = er - oi;                                              // Z[k] = E + i·O
+        zi[k] = ei + orr;
+        zr[j] = er + oi; // Z[m−k] = conj E + i·conj O
+        zi[j] = orr - ei;
     }
 }
 
-void OouraFFT::rdft (int n, int isgn, double* a)
+size_t OouraFFT::pieceCount() const
 {
-    if (isgn >= 0)
-    {
-        if (n > 2)
-        {
-            bitrv2 (n, a);
-            cftfsub (n, a);
-            rftfsub (n, a);
-        }
-        const double z0r = a[0], z0i = a[1];
-        a[0] = z0r + z0i;
-        a[1] = z0r - z0i;
-    }
+    return size == 0 ? 0 : stages.size() + 2;
+}
+
+void OouraFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
+{
+    const size_t m = size / 2;
+    if (piece == 0)
+        deinterleave (data, work.data(), work.data() + m, m);
+    else if (piece <= stages.size())
+        runStage (piece - 1, false);
     else
     {
-        const double y0 = a[0], ym = a[1];
-        a[0] = 0.5 * (y0 + ym);
-        a[1] = 0.5 * (y0 - ym);
-        if (n > 2)
-        {
-            rftbsub (n, a);
-            bitrv2 (n, a);
-            cftbsub (n, a);
-        }
+        const double* result = work.data() + (stages.size() % 2 == 0 ? 0 : 2 * m);
+        rftfsub (result, result + m, re, im);
+    }
+}
+
+void OouraFFT::ifftPiece (size_t piece, float* data, const float* re, const float* im)
+{
+    const size_t m = size / 2;
+    if (piece == 0)
+        rftbsub (re, im, work.data(), work.data() + m);
+    else if (piece <= stages.size())
+        runStage (piece - 1, true);
+    else
+    {
+        const double* result = work.data() + (stages.size() % 2 == 0 ? 0 : 2 * m);
+        interleave (result, result + m, 2.0 / static_cast<double> (size), data, m);
     }
 }
 
 void OouraFFT::fft (const float* data, float* re, float* im)
 {
-    const size_t n = size;
-    double* a = work.data();
-    for (size_t j = 0; j < n; ++j)
-        a[j] = data[j];
-
-    rdft (static_cast<int> (n), 1, a);
-
-    for (size_t k = 0; k < n / 2; ++k)
-    {
-        re[k] = static_cast<float> (a[2 * k]);
-        im[k] = static_cast<float> (-a[2 * k + 1]);
-    }
-    re[n / 2] = -im[0];
-    im[0] = 0.0f;
-    im[n / 2] = 0.0f;
+    for (size_t piece = 0; piece < pieceCount(); ++piece)
+        fftPiece (piece, data, re, im);
 }
 
 void OouraFFT::ifft (float* data, const float* re, const float* im)
 {
-    const size_t n = size;
-    double* a = work.data();
-    for (size_t k = 0; k < n / 2; ++k)
-    {
-        a[2 * k] = re[k];
-        a[2 * k + 1] = -static_cast<double> (im[k]);
-    }
-    a[1] = re[n / 2];
-
-    rdft (static_cast<int> (n), -1, a);
-
-    const double scale = 2.0 / static_cast<double> (n);
-    for (size_t j = 0; j < n; ++j)
-        data[j] = static_cast<float> (a[j] * scale);
+    for (size_t piece = 0; piece < pieceCount(); ++piece)
+        ifftPiece (piece, data, re, im);
 }
 
 } // namespace audiofft

@@ -2,12 +2,14 @@
 
 #include "AudioFFTImpl.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace audiofft
 {
-/** Real DFT computed in double precision: a radix-4 complex transform of half the length
-    followed by the real-data split step. Floats are converted only at the boundary. */
+/** Real DFT computed in double precision: the N real samples are read as N/2 complex points, a
+    self-sorting radix-4 complex transform of that half length runs on them, and a split step
+    turns its result into the half spectrum. Floats are converted only at the boundary. */
 class OouraFFT : public detail::AudioFFTImpl
 {
 public:
@@ -20,22 +22,28 @@ public:
     /** Audio thread; allocates nothing. */
     void ifft (float* data, const float* re, const float* im) override;
 
+    size_t pieceCount() const override;
+    void fftPiece (size_t piece, const float* data, float* re, float* im) override;
+    void ifftPiece (size_t piece, float* data, const float* re, const float* im) override;
+
 private:
     size_t size = 0;
-    std::vector<int> ip;      // ip[0], ip[1]: lengths of the two tables; then bit-reversal scratch
-    std::vector<double> w;    // twiddle table (first size/4), then the split-step cosine table
-    std::vector<double> work; // size doubles: the interleaved spectrum while transforming
+    std::vector<double> w;    // per-stage twiddles W^p, W^2p, W^3p, then the split step's cosines
+    std::vector<double> work; // two buffers of N/2 complex points, each real parts then imaginary
+    size_t splitTable = 0;    // offset of the split step's cosine table in w
 
-    void rdft (int n, int isgn, double* a);
-    void makewt (int nw);
-    void makect (int nc, double* c);
-    void bitrv2 (int n, double* a);
-    void cftfsub (int n, double* a);
-    void cftbsub (int n, double* a);
-    void cft1st (int n, double* a);
-    void cftmdl (int n, int l, double* a);
-    void rftfsub (int n, double* a);
-    void rftbsub (int n, double* a);
+    struct Stage
+    {
+        size_t length;   // of the sequences it joins into
+        size_t stride;   // number of interleaved sequences
+        size_t twiddles; // offset of its twiddles in w
+        bool radix2;     // the last stage when log2 (N/2) is odd
+    };
+    std::vector<Stage> stages;
+
+    void runStage (size_t index, bool inverse);
+    void rftfsub (const double* zr, const double* zi, float* outRe, float* outIm) const;
+    void rftbsub (const float* inRe, const float* inIm, double* zr, double* zi) const;
 };
 
 } // namespace audiofft

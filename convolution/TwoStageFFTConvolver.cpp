@@ -18,7 +18,10 @@ size_t nextPowerOfTwo (size_t n)
 
 TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
 
-TwoStageFFTConvolver::~TwoStageFFTConvolver() { reset(); }
+TwoStageFFTConvolver::~TwoStageFFTConvolver()
+{
+    reset();
+}
 
 void TwoStageFFTConvolver::reset()
 {
@@ -42,7 +45,6 @@ void TwoStageFFTConvolver::reset()
     hasMiddleStage = false;
     hasLateStage = false;
     latePending = false;
-    lateBegun = false;
     lateStep = 0;
 }
 
@@ -194,20 +196,17 @@ void TwoStageFFTConvolver::startBackgroundProcessing()
         doBackgroundProcessing();
         return;
     }
+    lateConvolver.beginBlock (backgroundInput.data());
     latePending = true;
-    lateBegun = false;
     lateStep = 0;
 }
 
 void TwoStageFFTConvolver::waitForBackgroundProcessing()
 {
-    if (! latePending)
+    if (!latePending)
         return;
-    if (! lateBegun)
-        lateConvolver.beginBlock (backgroundInput.data());
     lateConvolver.finishBlock (lateOutput.data());
     latePending = false;
-    lateBegun = false;
 }
 
 void TwoStageFFTConvolver::doBackgroundProcessing()
@@ -215,36 +214,21 @@ void TwoStageFFTConvolver::doBackgroundProcessing()
     lateConvolver.process (backgroundInput.data(), lateOutput.data(), tailBlockSize);
 }
 
-/*  One H-sized step of the window that follows the one being convolved; the window has
-    K = T / H steps and the last one must find the result complete. With K − 1 ≥ 3 steps before
-    it: the forward transform in the first, the inverse in step K − 1 and the partition products
-    evenly in between; with fewer steps the products share the first and last. The order of all
-    arithmetic is that of a whole block, so the output does not depend on the schedule. */
+/*  One H-sized step of the window that follows the one being convolved. The window has
+    K = T / H steps and its last one must find the result complete, so the work (transform
+    pieces and partition products) is spread evenly over the K − 1 steps before it. The order of
+    all arithmetic is that of a whole block, so the output does not depend on the schedule. */
 void TwoStageFFTConvolver::advanceLateWork()
 {
-    const size_t steps = tailBlockSize / headBlockSize - 1; // steps before the boundary
+    const size_t steps = tailBlockSize / headBlockSize - 1;
     ++lateStep;
-    if (lateStep > steps)
-        return;
-
-    if (! lateBegun)
+    if (lateStep >= steps)
     {
-        lateConvolver.beginBlock (backgroundInput.data());
-        lateBegun = true;
-    }
-
-    const size_t products = lateConvolver.segmentCount() - 1;
-    const size_t productSteps = steps >= 3 ? steps - 2 : steps;
-    const size_t firstProductStep = steps >= 3 ? 2 : 1;
-    if (lateStep >= firstProductStep && lateStep < firstProductStep + productSteps)
-    {
-        const size_t doneAfter = products * (lateStep - firstProductStep + 1) / productSteps;
-        const size_t doneBefore = products * (lateStep - firstProductStep) / productSteps;
-        lateConvolver.accumulatePartitions (doneAfter - doneBefore);
-    }
-
-    if (lateStep == steps)
         waitForBackgroundProcessing();
+        return;
+    }
+    const size_t total = lateConvolver.blockWork();
+    lateConvolver.advanceBlock ((total * lateStep + steps - 1) / steps);
 }
 
 } // namespace fftconvolver

@@ -15,8 +15,8 @@ public:
     /** How the late stage's work for one window is placed in time. */
     enum class Schedule
     {
-        whole,  // all of it in the step that completes the window
-        spread  // spread over the H-sized steps of the following window; identical output
+        whole, // all of it in the step that completes the window
+        spread // spread over the H-sized steps of the following window; identical output
     };
 
     TwoStageFFTConvolver();
@@ -74,9 +74,8 @@ private:
     size_t initialLength = 0;
 
     Schedule schedule = Schedule::spread;
-    bool latePending = false;   // a window's late work has been started and is not finished
-    bool lateBegun = false;     // its forward transform is done
-    size_t lateStep = 0;        // H-sized steps of the window done since it started
+    bool latePending = false; // a window's late work has been started and is not finished
+    size_t lateStep = 0;      // H-sized steps of the window done since it started
 
     void advanceLateWork();
 };

@@ -48,6 +48,8 @@ public:
     double getMeterValue (int index) override;
     /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
     double getTailLengthSeconds() const override;
+    /** Benchmarks and tests: how every convolver places its late stage's work in time. */
+    void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s) { for (auto* set : { &earlyConvolvers, &tailConvolvers }) for (auto& c : *set) c.setSchedule (s); }
 
     static constexpr int numSlots = 10;
     static constexpr int numConvolvers = 2 * numSlots; // index 2 * slot + channel
@@ -125,18 +127,18 @@ private:
 
     //==============================================================================
     // Switching state
-    bool inPreparation = false;
-    bool applyNow = false;
-    bool pendingUpdate = false;
+    bool inPreparation = false; // until the next block: damper changes switch at once
+    bool applyNow = false;      // the wait is over: the next setDamper switches
+    bool pendingUpdate = false; // the current slot's tail is loaded at the next block's start
     int currentSlot = -1;
-    std::array<int, 2> currentConvolver { 0, 1 };
+    std::array<int, 2> currentConvolver { 0, 1 }; // per reverb channel
     int damperInUse = 0;
-    int delayCounter = 0;
-    int fadingActive = 0;
-    std::array<int, numSlots> remainingTime {};
+    int delayCounter = 0; // blocks since the last host change; 0 when none is waiting
+    int fadingActive = 0; // positive while any slot still has remaining time
+    std::array<int, numSlots> remainingTime {}; // samples a replaced slot still sounds
     std::array<size_t, numSlots> slotTailLength {};
-    std::array<double, numConvolvers> inputFadePosition {};
-    std::array<double, 2> outputFadePosition {};
+    std::array<double, numConvolvers> inputFadePosition {}; // samples; drives a replaced slot's fade-out
+    std::array<double, 2> outputFadePosition {};            // samples; drives the current slot's fade-in
     std::vector<float> fadedInputLeft, fadedInputRight; // scratch of the fading slots
 
     static_assert (std::atomic<double>::is_always_lock_free);

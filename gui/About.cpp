@@ -28,9 +28,9 @@ About::About() : juce::Component ("About")
 
     // The label is as wide as the text at 16 px but draws it at 14 px, which leaves it room.
     auto typeface = juce::Typeface::createSystemTypefaceFor (CommonBinaryData::source_sans_pro_otf,
-                                                             (size_t) CommonBinaryData::source_sans_pro_otfSize);
+                                                             (size_t)CommonBinaryData::source_sans_pro_otfSize);
     const juce::Font measuringFont (typeface);
-    const auto width = (int) std::ceil (measuringFont.withHeight (16.0f).getStringWidthFloat (versionText));
+    const auto width = (int)std::ceil (measuringFont.withHeight (16.0f).getStringWidthFloat (versionText));
     versionLabel.setSize (width, 14);
     versionLabel.setText (versionText, juce::dontSendNotification);
     versionLabel.setFont (juce::Font (typeface).withHeight (14.0f));

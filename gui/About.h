@@ -23,7 +23,7 @@ public:
     static juce::String createVersionText();
 
     juce::Label versionLabel;
-    juce::ImageComponent picture { "AboutBackground" };
+    juce::ImageComponent picture{"AboutBackground"};
     juce::String versionText;
 
 private:

@@ -61,7 +61,8 @@ void BaseEditor::addKnob (Knob* knob, int index)
     knobs.add (knob);
     const auto id = parameterIdOf (processor, index);
     knob->setComponentID (id);
-    sliderAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (processor.valueTreeState, id, *knob));
+    sliderAttachments.add (
+        new juce::AudioProcessorValueTreeState::SliderAttachment (processor.valueTreeState, id, *knob));
 }
 
 void BaseEditor::addToggle (Toggle* toggle, int index)
@@ -70,7 +71,8 @@ void BaseEditor::addToggle (Toggle* toggle, int index)
     toggles.add (toggle);
     const auto id = parameterIdOf (processor, index);
     toggle->setComponentID (id);
-    buttonAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (processor.valueTreeState, id, *toggle));
+    buttonAttachments.add (
+        new juce::AudioProcessorValueTreeState::ButtonAttachment (processor.valueTreeState, id, *toggle));
 }
 
 void BaseEditor::addMeter (Meter* meter, int index)
@@ -84,7 +86,7 @@ void BaseEditor::addMeter (Meter* meter, int index)
         delete previous;
     }
     meters.set (index, meter);
-    if (! isTimerRunning())
+    if (!isTimerRunning())
         startTimer (meterIntervalMs);
 }
 

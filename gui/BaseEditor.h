@@ -22,8 +22,7 @@ namespace QVT
     A product derives from it and adds its controls with addKnob, addToggle and addMeter.
     Everything runs on the message thread; several editors of several instances may be open.
 */
-class BaseEditor : public juce::AudioProcessorEditor,
-                   public juce::Timer
+class BaseEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     explicit BaseEditor (BaseProcessor& owner);
@@ -42,24 +41,24 @@ public:
     /** Takes ownership of the meter, shows it and feeds it the engine's meter number index. */
     void addMeter (Meter* meter, int index);
 
-    static constexpr int meterIntervalMs = 41;  // about 24 updates per second
+    static constexpr int meterIntervalMs = 41; // about 24 updates per second
 
     BaseProcessor& processor;
     int footerHeight = 29;
-    Menu menu { *this };
+    Menu menu{*this};
     int editorWidth = 0;
     int editorHeight = 0;
-    juce::ImageComponent background { juce::String() };
-    ImageButton settingsButton { juce::Image(), 1, {} };
-    TransparentButton aboutButton { "TransparentButton" };
-    ImageButton bannerButton { juce::Image(), 1, {} };
+    juce::ImageComponent background{juce::String()};
+    ImageButton settingsButton{juce::Image(), 1, {}};
+    TransparentButton aboutButton{"TransparentButton"};
+    ImageButton bannerButton{juce::Image(), 1, {}};
     About about;
     // Attachments come after the widgets they serve, so they are destroyed first.
     juce::OwnedArray<Knob> knobs;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
     juce::OwnedArray<Toggle> toggles;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
-    juce::HashMap<int, Meter*> meters { 101 };  // engine meter number -> meter, owned
+    juce::HashMap<int, Meter*> meters{101}; // engine meter number -> meter, owned
     juce::OwnedArray<juce::ParameterAttachment> parameterAttachments;
 
 private:

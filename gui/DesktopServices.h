@@ -25,10 +25,10 @@ struct DesktopServices
 
     /** Shows a native message box with one OK button; returns at once. */
     std::function<void (const juce::String& title, const juce::String& text, juce::Component* associated)> showMessage =
-        [] (const juce::String& title, const juce::String& text, juce::Component* associated)
-    {
-        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, associated, nullptr);
-    };
+        [] (const juce::String& title, const juce::String& text, juce::Component* associated) {
+            juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, associated,
+                                                         nullptr);
+        };
 
     /** Shows a popup menu at the mouse; the chosen item ID (0 when dismissed) arrives later. */
     std::function<void (juce::PopupMenu, MenuResult)> showMenu = [] (juce::PopupMenu menu, MenuResult result)
@@ -36,7 +36,8 @@ struct DesktopServices
 
     /** Launches a save dialog for one file; the chooser must outlive the dialog. The result is
         the chosen file, or a default-constructed file when cancelled. */
-    std::function<void (juce::FileChooser&, FileResult)> chooseFileToSave = [] (juce::FileChooser& chooser, FileResult result)
+    std::function<void (juce::FileChooser&, FileResult)> chooseFileToSave =
+        [] (juce::FileChooser& chooser, FileResult result)
     {
         chooser.launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                              [result = std::move (result)] (const juce::FileChooser& fc) { result (fc.getResult()); });

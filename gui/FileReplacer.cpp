@@ -10,10 +10,10 @@ bool FileReplacer::replace (const juce::File& target, const void* data, size_t n
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
+        if (!out.openedOk())
             return false;
 
-        if (numBytes > 0 && ! out.write (data, numBytes))
+        if (numBytes > 0 && !out.write (data, numBytes))
             return false;
 
         out.flush();
@@ -23,7 +23,7 @@ bool FileReplacer::replace (const juce::File& target, const void* data, size_t n
 
     // A short write (a full disk, a size limit) is not always reported by the stream: check the
     // size on disk before the move.
-    if (temporary.getFile().getSize() != (juce::int64) numBytes)
+    if (temporary.getFile().getSize() != (juce::int64)numBytes)
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();

@@ -2,8 +2,8 @@
 
 namespace QVT
 {
-ImageButton::ImageButton (const juce::Image& newImage, int newNumFrames, juce::Rectangle<int> bounds)
-    : juce::Button ("ImageButton")
+ImageButton::ImageButton (const juce::Image& newImage, int newNumFrames, juce::Rectangle<int> bounds) :
+    juce::Button ("ImageButton")
 {
     setBounds (bounds);
     setImage (newImage, newNumFrames);

@@ -6,13 +6,10 @@
 
 namespace QVT
 {
-Knob::Knob (const juce::String& imageName, int frames, juce::Rectangle<int> knobBounds, bool)
-    : juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
-      bounds (knobBounds),
-      image (ArtworkLoader::loadPluginImage (imageName)),
-      numFrames (frames),
-      frameWidth (image.getWidth()),
-      frameHeight (numFrames > 0 ? image.getHeight() / numFrames : 0)
+Knob::Knob (const juce::String& imageName, int frames, juce::Rectangle<int> knobBounds, bool) :
+    juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox), bounds (knobBounds),
+    image (ArtworkLoader::loadPluginImage (imageName)), numFrames (frames), frameWidth (image.getWidth()),
+    frameHeight (numFrames > 0 ? image.getHeight() / numFrames : 0)
 {
     setBounds (bounds);
 }
@@ -38,15 +35,15 @@ int Knob::getFrameIndex() const
 {
     const auto minimum = getMinimum();
     const auto maximum = getMaximum();
-    if (! (maximum > minimum) || numFrames < 1)
+    if (!(maximum > minimum) || numFrames < 1)
         return 0;
 
     // f = (N - 1) / (max - min) * (v - min): the division first, so evenly spaced choice entries
     // land on the same frames as the artwork's scale marks.
-    const auto frame = ((double) (numFrames - 1) / (maximum - minimum)) * (getValue() - minimum);
-    if (! std::isfinite (frame))
+    const auto frame = ((double)(numFrames - 1) / (maximum - minimum)) * (getValue() - minimum);
+    if (!std::isfinite (frame))
         return 0;
-    return juce::jlimit (0, numFrames - 1, (int) frame);
+    return juce::jlimit (0, numFrames - 1, (int)frame);
 }
 
 void Knob::paint (juce::Graphics& g)
@@ -54,8 +51,8 @@ void Knob::paint (juce::Graphics& g)
     if (frameWidth <= 0 || frameHeight <= 0)
         return;
 
-    g.drawImage (image, 0, 0, bounds.getWidth(), bounds.getHeight(),
-                 0, getFrameIndex() * frameHeight, frameWidth, frameHeight);
+    g.drawImage (image, 0, 0, bounds.getWidth(), bounds.getHeight(), 0, getFrameIndex() * frameHeight, frameWidth,
+                 frameHeight);
 }
 
 } // namespace QVT

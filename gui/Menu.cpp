@@ -14,15 +14,15 @@ namespace
 struct SizeChoice
 {
     Menu::MenuChoice choice;
-    const char* text;      // as stored in the settings file
-    const char* itemText;  // as shown in the menu
+    const char* text;     // as stored in the settings file
+    const char* itemText; // as shown in the menu
     double scale;
 };
 
 constexpr SizeChoice sizeChoices[] = {
-    { Menu::sizeXS, "xs", "XS (80%)", 0.8 },  { Menu::sizeS, "s", "S (90%)", 0.9 },
-    { Menu::sizeM, "m", "M (100%)", 1.0 },    { Menu::sizeL, "l", "L (110%)", 1.1 },
-    { Menu::sizeXL, "xl", "XL (150%)", 1.5 }, { Menu::sizeXXL, "xxl", "XXL (200%)", 2.0 },
+    {Menu::sizeXS, "xs", "XS (80%)", 0.8},  {Menu::sizeS, "s", "S (90%)", 0.9},
+    {Menu::sizeM, "m", "M (100%)", 1.0},    {Menu::sizeL, "l", "L (110%)", 1.1},
+    {Menu::sizeXL, "xl", "XL (150%)", 1.5}, {Menu::sizeXXL, "xxl", "XXL (200%)", 2.0},
 };
 
 const SizeChoice& findSize (Menu::MenuChoice choice)
@@ -30,7 +30,7 @@ const SizeChoice& findSize (Menu::MenuChoice choice)
     for (const auto& size : sizeChoices)
         if (size.choice == choice)
             return size;
-    return sizeChoices[2];  // M
+    return sizeChoices[2]; // M
 }
 
 const juce::Identifier knobModeProperty ("knob_mode");
@@ -44,8 +44,8 @@ Menu::~Menu() = default;
 
 juce::String Menu::getDefaultSettingsPath()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
-           + "/Quorvath/settings.json";
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() +
+           "/Quorvath/settings.json";
 }
 
 //==============================================================================
@@ -74,10 +74,20 @@ void Menu::setKnobSensitivity (MenuChoice choice)
     const char* text = nullptr;
     switch (choice)
     {
-        case sensitivityNormal: distance = 215; text = "normal"; break;
-        case sensitivityMedium: distance = 290; text = "medium"; break;
-        case sensitivityLow:    distance = 370; text = "low"; break;
-        default: break;
+        case sensitivityNormal:
+            distance = 215;
+            text = "normal";
+            break;
+        case sensitivityMedium:
+            distance = 290;
+            text = "medium";
+            break;
+        case sensitivityLow:
+            distance = 370;
+            text = "low";
+            break;
+        default:
+            break;
     }
     if (distance == 0)
         return;
@@ -92,16 +102,17 @@ void Menu::setUiSize (MenuChoice choice)
     uiSize = choice;
     const auto& size = findSize (choice);
     // Process-wide: every open editor in this host process takes the new size at once.
-    juce::Desktop::getInstance().setGlobalScaleFactor ((float) size.scale);
+    juce::Desktop::getInstance().setGlobalScaleFactor ((float)size.scale);
     settings->setProperty (guiSizeProperty, size.text);
 }
 
 //==============================================================================
 void Menu::loadSettings()
 {
-    const juce::File file (settingsPath.isNotEmpty() && juce::File::isAbsolutePath (settingsPath) ? juce::File (settingsPath)
-                                                                                                  : juce::File());
-    if (file == juce::File() || ! file.exists() || file.isDirectory())
+    const juce::File file (settingsPath.isNotEmpty() && juce::File::isAbsolutePath (settingsPath)
+                               ? juce::File (settingsPath)
+                               : juce::File());
+    if (file == juce::File() || !file.exists() || file.isDirectory())
     {
         setKnobMode (knobLinear);
         setKnobSensitivity (sensitivityNormal);
@@ -121,18 +132,20 @@ void Menu::loadSettings()
             sizeChoice = candidate.choice;
 
     setKnobMode (mode == "circular" ? knobCircular : knobLinear);
-    setKnobSensitivity (sensitivity == "low" ? sensitivityLow : sensitivity == "medium" ? sensitivityMedium : sensitivityNormal);
+    setKnobSensitivity (sensitivity == "low"      ? sensitivityLow
+                        : sensitivity == "medium" ? sensitivityMedium
+                                                  : sensitivityNormal);
     setUiSize (sizeChoice);
 }
 
 void Menu::saveSettings()
 {
-    if (settingsPath.isEmpty() || ! juce::File::isAbsolutePath (settingsPath))
+    if (settingsPath.isEmpty() || !juce::File::isAbsolutePath (settingsPath))
         return;
 
     const juce::File file (settingsPath);
     const auto folder = file.getParentDirectory();
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
     {
         folder.deleteFile();
         folder.createDirectory();
@@ -191,13 +204,13 @@ void Menu::handleMenuResult (int itemId)
     {
         case knobLinear:
         case knobCircular:
-            setKnobMode ((MenuChoice) itemId);
+            setKnobMode ((MenuChoice)itemId);
             saveSettings();
             break;
         case sensitivityNormal:
         case sensitivityMedium:
         case sensitivityLow:
-            setKnobSensitivity ((MenuChoice) itemId);
+            setKnobSensitivity ((MenuChoice)itemId);
             saveSettings();
             break;
         case sizeXS:
@@ -206,7 +219,7 @@ void Menu::handleMenuResult (int itemId)
         case sizeL:
         case sizeXL:
         case sizeXXL:
-            setUiSize ((MenuChoice) itemId);
+            setUiSize ((MenuChoice)itemId);
             saveSettings();
             break;
         case checkForUpdates:
@@ -240,8 +253,8 @@ juce::File Menu::getLocalManualFile()
 
 juce::URL Menu::getOnlineManualUrl()
 {
-    return juce::URL (juce::String (BuildInfo::manualsUrl) + BuildInfo::companyName + "_" + BuildInfo::productName
-                      + "_Manual.pdf");
+    return juce::URL (juce::String (BuildInfo::manualsUrl) + BuildInfo::companyName + "_" + BuildInfo::productName +
+                      "_Manual.pdf");
 }
 
 void Menu::openTheManual()

@@ -95,9 +95,9 @@ private:
     MenuChoice knobMode = knobLinear;
     MenuChoice knobSensitivity = sensitivityNormal;
     MenuChoice uiSize = sizeM;
-    juce::DynamicObject::Ptr settings { new juce::DynamicObject() };
+    juce::DynamicObject::Ptr settings{new juce::DynamicObject()};
     juce::String settingsPath;
-    std::unique_ptr<juce::FileChooser> fileChooser;  // alive until its dialog has answered
+    std::unique_ptr<juce::FileChooser> fileChooser; // alive until its dialog has answered
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
 };

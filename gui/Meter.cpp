@@ -15,12 +15,12 @@ Meter::~Meter() = default;
 
 bool Meter::valuesEqual (double a, double b) noexcept
 {
-    if (! std::isfinite (a) || ! std::isfinite (b))
+    if (!std::isfinite (a) || !std::isfinite (b))
         return a == b;
 
     const auto difference = std::abs (a - b);
-    return difference <= std::numeric_limits<double>::min()
-           || difference <= std::numeric_limits<double>::epsilon() * std::max (std::abs (a), std::abs (b));
+    return difference <= std::numeric_limits<double>::min() ||
+           difference <= std::numeric_limits<double>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
 void Meter::setValue (double v)

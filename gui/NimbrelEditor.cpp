@@ -16,11 +16,11 @@ namespace
 /** Single-precision equality with 1, as the power choice delivers it; non-finite never matches. */
 bool isOn (float value)
 {
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return false;
     const auto difference = std::abs (value - 1.0f);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * std::max (1.0f, std::abs (value));
+    return difference <= std::numeric_limits<float>::min() ||
+           difference <= std::numeric_limits<float>::epsilon() * std::max (1.0f, std::abs (value));
 }
 } // namespace
 
@@ -31,15 +31,15 @@ NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
         int x;
         int parameter;
     };
-    const KnobPlace knobPlaces[] = { { 161, NimbrelProcessor::bassCut },
-                                     { 326, NimbrelProcessor::damper },
-                                     { 841, NimbrelProcessor::delay },
-                                     { 1006, NimbrelProcessor::mix } };
+    const KnobPlace knobPlaces[] = {{161, NimbrelProcessor::bassCut},
+                                    {326, NimbrelProcessor::damper},
+                                    {841, NimbrelProcessor::delay},
+                                    {1006, NimbrelProcessor::mix}};
     for (const auto& place : knobPlaces)
-        addKnob (new Knob ("KnobBig_png", stripFrames, { place.x, 86, knobSize, knobSize }, false), place.parameter);
+        addKnob (new Knob ("KnobBig_png", stripFrames, {place.x, 86, knobSize, knobSize}, false), place.parameter);
 
     auto* lamp = new Toggle ("Power_png", powerPosition.x, powerPosition.y, powerSize);
-    lamp->inverted = true;  // the lamp strip holds the unlit lamp first
+    lamp->inverted = true; // the lamp strip holds the unlit lamp first
     addToggle (lamp, NimbrelProcessor::power);
 
     addMeter (new ImageMeter ("VUNeedle_png", stripFrames, meterBounds), 0);
@@ -51,14 +51,15 @@ NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
     menu.loadSettings();
 
     backgroundOn = ArtworkLoader::decode (PluginBinaryData::Background_png, PluginBinaryData::Background_pngSize);
-    backgroundOff = ArtworkLoader::decode (PluginBinaryData::BackgroundOff_png, PluginBinaryData::BackgroundOff_pngSize);
+    backgroundOff =
+        ArtworkLoader::decode (PluginBinaryData::BackgroundOff_png, PluginBinaryData::BackgroundOff_pngSize);
     if (background.getImage() != backgroundOn)
         background.setImage (backgroundOn);
 
     if (auto* power = processor.valueTreeState.getParameter (processor.parameterIds[NimbrelProcessor::power]))
     {
-        auto* attachment = parameterAttachments.add (
-            new juce::ParameterAttachment (*power, [this] (float value) { powerChanged (value); }, nullptr));
+        auto* attachment = parameterAttachments.add (new juce::ParameterAttachment (
+            *power, [this] (float value) { powerChanged (value); }, nullptr));
         attachment->sendInitialUpdate();
     }
 }

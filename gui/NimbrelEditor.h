@@ -17,12 +17,12 @@ public:
     ~NimbrelEditor() override;
 
     int stripFrames = 101;
-    juce::Rectangle<int> meterBounds { 504, 96, 275, 86 };
+    juce::Rectangle<int> meterBounds{504, 96, 275, 86};
     int knobSize = 115;
     int powerSize = 25;
-    juce::Point<int> powerPosition { 756, 33 };
-    juce::Image backgroundOn;   // meter window lit
-    juce::Image backgroundOff;  // meter window unlit
+    juce::Point<int> powerPosition{756, 33};
+    juce::Image backgroundOn;  // meter window lit
+    juce::Image backgroundOff; // meter window unlit
 
 private:
     /** Power parameter callback: 1 shows the lit panel, anything else the unlit one. */

@@ -26,18 +26,13 @@ PluginInfo PluginInfo::gather (const BaseProcessor& processor)
 juce::String PluginInfo::toText() const
 {
     // Truncated toward zero, never rounded up: 44099.9 Hz reads 44099.
-    const auto wholeRate = std::isfinite (sampleRate) && std::abs (sampleRate) < 9.0e18 ? (juce::int64) sampleRate
-                                                                                          : (juce::int64) 0;
+    const auto wholeRate =
+        std::isfinite (sampleRate) && std::abs (sampleRate) < 9.0e18 ? (juce::int64)sampleRate : (juce::int64)0;
     juce::String text;
-    text << "Plugin: " << BuildInfo::productName
-         << "\nVersion: " << BuildInfo::version
-         << " BUILD " << BuildInfo::buildNumber
-         << "\nFormat: " << format
-         << "\n\nOS: " << osName
-         << " (" << cpuModel
-         << " " << cpuVendor << ")"
-         << "\n\nHost: " << hostDescription
-         << "\n\nChannel Config: " << numInputChannels << "-" << numOutputChannels
+    text << "Plugin: " << BuildInfo::productName << "\nVersion: " << BuildInfo::version << " BUILD "
+         << BuildInfo::buildNumber << "\nFormat: " << format << "\n\nOS: " << osName << " (" << cpuModel << " "
+         << cpuVendor << ")"
+         << "\n\nHost: " << hostDescription << "\n\nChannel Config: " << numInputChannels << "-" << numOutputChannels
          << "\nBlocksize: " << blockSize << " Samples"
          << "\nSamplerate: " << wholeRate << " Hz";
     return text;

@@ -11,15 +11,15 @@ class BaseProcessor;
 */
 struct PluginInfo
 {
-    juce::String format;       // the wrapper the processor runs in ("VST3", "LV2", "Standalone" ...)
+    juce::String format; // the wrapper the processor runs in ("VST3", "LV2", "Standalone" ...)
     juce::String osName;
     juce::String cpuModel;
     juce::String cpuVendor;
     juce::String hostDescription;
-    int numInputChannels = 0;  // of the most recent preparation; 0 before the first
+    int numInputChannels = 0; // of the most recent preparation; 0 before the first
     int numOutputChannels = 0;
     int blockSize = 0;
-    double sampleRate = 0.0;   // Hz
+    double sampleRate = 0.0; // Hz
 
     /** Reads the processor's last preparation, its wrapper type, the system and the host. */
     static PluginInfo gather (const BaseProcessor& processor);

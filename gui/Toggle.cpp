@@ -4,10 +4,9 @@
 
 namespace QVT
 {
-Toggle::Toggle (const juce::String& imageName, int x, int y, int size)
-    : image (ArtworkLoader::loadPluginImage (imageName)),
-      frameWidth (image.getWidth()),
-      frameHeight (image.getHeight() / 2)
+Toggle::Toggle (const juce::String& imageName, int x, int y, int size) :
+    image (ArtworkLoader::loadPluginImage (imageName)), frameWidth (image.getWidth()),
+    frameHeight (image.getHeight() / 2)
 {
     setBounds (x, y, size, size);
 }

@@ -9,71 +9,76 @@ namespace QVT
 {
 namespace
 {
-    juce::AudioProcessor::BusesLayout busesFor (HostRig::Layout layout)
-    {
-        juce::AudioProcessor::BusesLayout buses;
-        auto mono = juce::AudioChannelSet::mono();
-        auto stereo = juce::AudioChannelSet::stereo();
-        buses.inputBuses.add (layout == HostRig::Layout::stereoToStereo ? stereo : mono);
-        buses.outputBuses.add (layout == HostRig::Layout::monoToMono ? mono : stereo);
-        return buses;
-    }
+juce::AudioProcessor::BusesLayout busesFor (HostRig::Layout layout)
+{
+    juce::AudioProcessor::BusesLayout buses;
+    auto mono = juce::AudioChannelSet::mono();
+    auto stereo = juce::AudioChannelSet::stereo();
+    buses.inputBuses.add (layout == HostRig::Layout::stereoToStereo ? stereo : mono);
+    buses.outputBuses.add (layout == HostRig::Layout::monoToMono ? mono : stereo);
+    return buses;
+}
 
-    // A plain decimal number ("12", "-0.5", "1e3", ".25") at the start of the text; returns the
-    // number of characters it takes, 0 when the text does not start with one. Unlike strtod it
-    // takes no "inf", "nan" or hexadecimal forms.
-    int scanNumber (const juce::String& text)
+// A plain decimal number ("12", "-0.5", "1e3", ".25") at the start of the text; returns the
+// number of characters it takes, 0 when the text does not start with one. Unlike strtod it
+// takes no "inf", "nan" or hexadecimal forms.
+int scanNumber (const juce::String& text)
+{
+    auto s = text.toRawUTF8();
+    int i = 0;
+    if (s[i] == '+' || s[i] == '-')
+        ++i;
+    int digits = 0;
+    while (juce::CharacterFunctions::isDigit (s[i]))
+        ++i, ++digits;
+    if (s[i] == '.')
     {
-        auto s = text.toRawUTF8();
-        int i = 0;
-        if (s[i] == '+' || s[i] == '-')
-            ++i;
-        int digits = 0;
+        ++i;
         while (juce::CharacterFunctions::isDigit (s[i]))
             ++i, ++digits;
-        if (s[i] == '.')
+    }
+    if (digits == 0)
+        return 0;
+    if (s[i] == 'e' || s[i] == 'E')
+    {
+        int j = i + 1;
+        if (s[j] == '+' || s[j] == '-')
+            ++j;
+        if (juce::CharacterFunctions::isDigit (s[j]))
         {
-            ++i;
-            while (juce::CharacterFunctions::isDigit (s[i]))
-                ++i, ++digits;
-        }
-        if (digits == 0)
-            return 0;
-        if (s[i] == 'e' || s[i] == 'E')
-        {
-            int j = i + 1;
-            if (s[j] == '+' || s[j] == '-')
+            while (juce::CharacterFunctions::isDigit (s[j]))
                 ++j;
-            if (juce::CharacterFunctions::isDigit (s[j]))
-            {
-                while (juce::CharacterFunctions::isDigit (s[j]))
-                    ++j;
-                i = j;
-            }
+            i = j;
         }
-        return i;
     }
+    return i;
+}
 
-    // The unit a float parameter appends to its number ("Hz", "ms", "%").
-    juce::String unitOf (const juce::RangedAudioParameter& parameter)
-    {
-        auto text = parameter.getText (parameter.getDefaultValue(), 0).trim();
-        return text.substring (scanNumber (text)).trim();
-    }
+// The unit a float parameter appends to its number ("Hz", "ms", "%").
+juce::String unitOf (const juce::RangedAudioParameter& parameter)
+{
+    auto text = parameter.getText (parameter.getDefaultValue(), 0).trim();
+    return text.substring (scanNumber (text)).trim();
+}
 
-    double displayedNumber (const juce::RangedAudioParameter& parameter, float normalisedValue)
-    {
-        return parameter.getText (normalisedValue, 0).getDoubleValue();
-    }
+double displayedNumber (const juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    return parameter.getText (normalisedValue, 0).getDoubleValue();
+}
 
-    juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
 } // namespace
 
 HostRig::HostRig (Layout layout)
 {
-    auto* created = createPluginFilter();
-    processor.reset (dynamic_cast<BaseProcessor*> (created));
+    std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
+    processor.reset (dynamic_cast<BaseProcessor*> (created.get()));
     jassert (processor != nullptr);
+    if (processor != nullptr)
+        created.release(); // now owned as the product's processor
 
     auto accepted = processor->setBusesLayout (busesFor (layout));
     jassertquiet (accepted);
@@ -98,7 +103,6 @@ void HostRig::prepare (double newSampleRate, int maximumBlockSize, bool doublePr
     processor->prepareToPlay (sampleRate, blockSize);
 
     silence.setSize (getNumChannels(), blockSize);
-    midi.ensureSize (0);
 }
 
 // After a preparation the engine fades its reverberation in over 1.1 s (silent for 0.1 s, full
@@ -107,7 +111,7 @@ int HostRig::getSettleSamples() const noexcept
 {
     if (blockSize <= 0)
         return 0;
-    auto wanted = (int) std::ceil (sampleRate * 1.2);
+    auto wanted = (int)std::ceil (sampleRate * 1.2);
     return (wanted + blockSize - 1) / blockSize * blockSize;
 }
 
@@ -136,8 +140,14 @@ void HostRig::processInBlocks (juce::AudioBuffer<Sample>& buffer) noexcept
     }
 }
 
-void HostRig::process (juce::AudioBuffer<float>& buffer) noexcept { processInBlocks (buffer); }
-void HostRig::process (juce::AudioBuffer<double>& buffer) noexcept { processInBlocks (buffer); }
+void HostRig::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    processInBlocks (buffer);
+}
+void HostRig::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    processInBlocks (buffer);
+}
 
 //==============================================================================
 juce::RangedAudioParameter* HostRig::findParameter (const juce::String& parameterId) const
@@ -197,16 +207,16 @@ juce::String HostRig::setParameterText (const juce::String& parameterId, const j
     auto unit = unitOf (*parameter);
     auto numberLength = scanNumber (trimmed);
     auto rest = trimmed.substring (numberLength).trim();
-    if (numberLength == 0 || (rest.isNotEmpty() && ! rest.equalsIgnoreCase (unit)))
-        return parameterId + " needs a number" + (unit.isNotEmpty() ? " in " + unit : juce::String())
-             + ", not " + quoted (text);
+    if (numberLength == 0 || (rest.isNotEmpty() && !rest.equalsIgnoreCase (unit)))
+        return parameterId + " needs a number" + (unit.isNotEmpty() ? " in " + unit : juce::String()) + ", not " +
+               quoted (text);
 
     auto number = trimmed.substring (0, numberLength).getDoubleValue();
     auto lowest = displayedNumber (*parameter, 0.0f);
     auto highest = displayedNumber (*parameter, 1.0f);
-    if (! std::isfinite (number) || number < lowest || number > highest)
-        return parameterId + " must be between " + juce::String (lowest) + " and " + juce::String (highest)
-             + (unit.isNotEmpty() ? " " + unit : juce::String()) + ", not " + quoted (text);
+    if (!std::isfinite (number) || number < lowest || number > highest)
+        return parameterId + " must be between " + juce::String (lowest) + " and " + juce::String (highest) +
+               (unit.isNotEmpty() ? " " + unit : juce::String()) + ", not " + quoted (text);
 
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->getValueForText (trimmed)));
     return {};
@@ -215,29 +225,29 @@ juce::String HostRig::setParameterText (const juce::String& parameterId, const j
 //==============================================================================
 juce::String HostRig::loadState (const void* data, size_t sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < 9 || sizeInBytes > (size_t) std::numeric_limits<int>::max())
+    if (data == nullptr || sizeInBytes < 9 || sizeInBytes > (size_t)std::numeric_limits<int>::max())
         return "not a NIMBREL state (wrong size)";
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) sizeInBytes);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int)sizeInBytes);
     if (xml == nullptr)
         return "not a NIMBREL state (no state header or unreadable contents)";
-    if (! xml->hasTagName (processor->valueTreeState.state.getType()))
+    if (!xml->hasTagName (processor->valueTreeState.state.getType()))
         return "not a NIMBREL state (its root is " + quoted (xml->getTagName()) + ")";
 
     bool namesAParameter = false;
     for (auto* child : xml->getChildIterator())
         namesAParameter = namesAParameter || findParameter (child->getStringAttribute ("id")) != nullptr;
-    if (! namesAParameter)
+    if (!namesAParameter)
         return "not a NIMBREL state (it holds none of the parameters)";
 
-    processor->setStateInformation (data, (int) sizeInBytes);
+    processor->setStateInformation (data, (int)sizeInBytes);
     return {};
 }
 
 juce::String HostRig::loadStateFile (const juce::File& file)
 {
     juce::MemoryBlock block;
-    if (! file.existsAsFile() || ! file.loadFileAsData (block))
+    if (!file.existsAsFile() || !file.loadFileAsData (block))
         return "cannot read state file " + quoted (file.getFullPathName());
 
     auto error = loadState (block.getData(), block.getSize());
@@ -257,8 +267,17 @@ double HostRig::getMeter() const
     return processor->dsp != nullptr ? processor->dsp->getMeterValue (0) : 0.0;
 }
 
-int HostRig::getNumInputChannels() const { return processor->getTotalNumInputChannels(); }
-int HostRig::getNumOutputChannels() const { return processor->getTotalNumOutputChannels(); }
-int HostRig::getNumChannels() const { return juce::jmax (getNumInputChannels(), getNumOutputChannels()); }
+int HostRig::getNumInputChannels() const
+{
+    return processor->getTotalNumInputChannels();
+}
+int HostRig::getNumOutputChannels() const
+{
+    return processor->getTotalNumOutputChannels();
+}
+int HostRig::getNumChannels() const
+{
+    return juce::jmax (getNumInputChannels(), getNumOutputChannels());
+}
 
 } // namespace QVT

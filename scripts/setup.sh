@@ -11,7 +11,7 @@ packages=(
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev libzita-convolver-dev
-    xvfb xauth
+    xvfb xauth fonts-dejavu-core
     xdotool imagemagick
     lv2-dev sordi
     clang libclang-rt-dev

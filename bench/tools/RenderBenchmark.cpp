@@ -18,13 +18,14 @@ constexpr int seconds = 60; // a song's length: the fixed cost of preparation th
 
 const juce::AudioBuffer<float>& music()
 {
-    static const juce::AudioBuffer<float> audio = [] {
-        juce::AudioBuffer<float> a (2, seconds * (int) rate);
+    static const juce::AudioBuffer<float> audio = []
+    {
+        juce::AudioBuffer<float> a (2, seconds * (int)rate);
         std::mt19937 rng (7);
         std::uniform_real_distribution<float> d (-0.3f, 0.3f);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < a.getNumSamples(); ++i)
-                a.setSample (ch, i, d (rng) * (float) (0.5 + 0.5 * std::sin (i * 1.0e-4)));
+                a.setSample (ch, i, d (rng) * (float)(0.5 + 0.5 * std::sin (i * 1.0e-4)));
         return a;
     }();
     return audio;
@@ -38,8 +39,8 @@ juce::ScopedJuceInitialiser_GUI& framework()
 
 void realtimeCounter (benchmark::State& state, double audioSecondsPerIteration)
 {
-    state.counters["realtime"] = benchmark::Counter (audioSecondsPerIteration * (double) state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter (audioSecondsPerIteration * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // The host loop alone on a prepared, settled processor: what every block of a render costs.
@@ -94,7 +95,8 @@ void renderCommand (benchmark::State& state)
 void fileRoundTrip (benchmark::State& state)
 {
     framework();
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel-bench", "");
+    auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel-bench", "");
     folder.createDirectory();
     auto file = folder.getChildFile ("music.wav");
     QVT::Cli::writeAudioFile (file, music(), rate, QVT::Cli::SampleFormat::int24);
@@ -102,7 +104,8 @@ void fileRoundTrip (benchmark::State& state)
     {
         QVT::Cli::AudioFileContents contents;
         QVT::Cli::readAudioFile (file, contents);
-        QVT::Cli::writeAudioFile (folder.getChildFile ("copy.wav"), contents.samples, rate, QVT::Cli::SampleFormat::int24);
+        QVT::Cli::writeAudioFile (folder.getChildFile ("copy.wav"), contents.samples, rate,
+                                  QVT::Cli::SampleFormat::int24);
     }
     folder.deleteRecursively();
     realtimeCounter (state, seconds);

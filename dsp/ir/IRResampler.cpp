@@ -10,8 +10,8 @@ namespace QVT
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr double sidelobeRatio = 3981.0717055349733;   // 72 dB
-constexpr double passBandEdge = 2.9845130209103035;    // 0.95 pi
+constexpr double sidelobeRatio = 3981.0717055349733; // 72 dB
+constexpr double passBandEdge = 2.9845130209103035;  // 0.95 pi
 
 /** Chebyshev polynomial of order N, valid on both sides of |y| = 1 (y > 0 here). */
 double chebyshev (int order, double y)
@@ -29,39 +29,54 @@ std::vector<double> chebyshevWindow (int N)
     const int points = N + 1;
     const double x0 = std::cosh (std::acosh (sidelobeRatio) / N);
 
-    std::vector<double> spectrum ((size_t) N / 2 + 1);
+    std::vector<double> spectrum ((size_t)N / 2 + 1);
     double spectrumSum = 0.0;
     for (int k = 1; k <= N / 2; ++k)
     {
-        spectrum[(size_t) k] = chebyshev (N, x0 * std::cos (pi * k / points));
-        spectrumSum += spectrum[(size_t) k];
+        spectrum[(size_t)k] = chebyshev (N, x0 * std::cos (pi * k / points));
+        spectrumSum += spectrum[(size_t)k];
     }
     const double denominator = 1.0 + 2.0 / sidelobeRatio * spectrumSum; // the centre's value: w(N/2) = 1
 
-    std::vector<double> cosines ((size_t) points);
+    std::vector<double> cosines ((size_t)points);
     for (int i = 0; i < points; ++i)
-        cosines[(size_t) i] = std::cos (2.0 * pi * i / points);
+        cosines[(size_t)i] = std::cos (2.0 * pi * i / points);
 
-    std::vector<double> w ((size_t) points);
+    std::vector<double> w ((size_t)points);
     for (int n = 0; n <= N / 2; ++n)
     {
         const int m = std::abs (n - N / 2);
         double sum = 0.0;
         for (int k = 1; k <= N / 2; ++k)
-            sum += spectrum[(size_t) k] * cosines[(size_t) (((long long) k * m) % points)];
+            sum += spectrum[(size_t)k] * cosines[(size_t)(((long long)k * m) % points)];
         const double value = (1.0 + 2.0 / sidelobeRatio * sum) / denominator;
-        w[(size_t) n] = value;
-        w[(size_t) (N - n)] = value;
+        w[(size_t)n] = value;
+        w[(size_t)(N - n)] = value;
     }
     return w;
+}
+/** sum_t taps[t] * newest[-t]. Four independent partial sums let the additions overlap: long
+    tails at large factors take several times less preparation time than with one chain. */
+double reversedDotProduct (const double* taps, const double* newest, int count)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int t = 0;
+    for (; t + 3 < count; t += 4)
+    {
+        s0 += taps[t] * newest[-t];
+        s1 += taps[t + 1] * newest[-t - 1];
+        s2 += taps[t + 2] * newest[-t - 2];
+        s3 += taps[t + 3] * newest[-t - 3];
+    }
+    for (; t < count; ++t)
+        s0 += taps[t] * newest[-t];
+    return (s0 + s1) + (s2 + s3);
 }
 } // namespace
 
 IRResampler::IRResampler() :
-    interpolation ((size_t) maxFactor * tapsPerPhase, 0.0),
-    decimation ((size_t) 32 * maxFactor + 1, 0.0),
-    interpolatorHistory (new DSP::CircularBuffer()),
-    decimatorHistory (new DSP::CircularBuffer())
+    interpolation ((size_t)maxFactor * tapsPerPhase, 0.0), decimation ((size_t)32 * maxFactor + 1, 0.0),
+    interpolatorHistory (new DSP::CircularBuffer()), decimatorHistory (new DSP::CircularBuffer())
 {
 }
 
@@ -77,7 +92,7 @@ double IRResampler::window (int n, int N)
         return 1.0;
     if (n < 0 || n > N)
         return 0.0;
-    return chebyshevWindow (N)[(size_t) n];
+    return chebyshevWindow (N)[(size_t)n];
 }
 
 std::vector<double> IRResampler::prototype (int factor, bool forInterpolation)
@@ -88,12 +103,12 @@ std::vector<double> IRResampler::prototype (int factor, bool forInterpolation)
     const double gain = forInterpolation ? factor * cutoff / pi : cutoff / pi;
     const auto w = chebyshevWindow (N);
 
-    std::vector<double> h ((size_t) N + 1);
+    std::vector<double> h ((size_t)N + 1);
     for (int n = 0; n <= N; ++n)
     {
         const double arg = cutoff * (n - N / 2);
         const double sinc = std::abs (arg) <= 2.220446049250313e-16 ? 1.0 : std::sin (arg) / arg;
-        h[(size_t) n] = gain * sinc * w[(size_t) n];
+        h[(size_t)n] = gain * sinc * w[(size_t)n];
     }
     return h;
 }
@@ -107,7 +122,7 @@ void IRResampler::buildTables (int downFactor, int upFactor)
         for (int j = 0; j < tapsPerPhase; ++j)
         {
             const int n = j * U + p;
-            interpolation[(size_t) (p * tapsPerPhase + j)] = n <= N ? h[(size_t) n] : 0.0;
+            interpolation[(size_t)(p * tapsPerPhase + j)] = n <= N ? h[(size_t)n] : 0.0;
         }
 
     const auto hD = prototype (std::max (1, downFactor), false);
@@ -129,8 +144,8 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
     const bool interpolate = upFactor >= 2;
     const bool decimate = downFactor >= 2;
     const int U = interpolate ? upFactor : 1;
-    const size_t interpolatedLength = x.size() * (size_t) U;
-    const size_t outputLength = decimate ? interpolatedLength / (size_t) D : interpolatedLength;
+    const size_t interpolatedLength = x.size() * (size_t)U;
+    const size_t outputLength = decimate ? interpolatedLength / (size_t)D : interpolatedLength;
 
     std::vector<float> y;
     y.reserve (outputLength);
@@ -141,7 +156,7 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
     size_t uIndex = 0;
     auto emit = [&] (float u)
     {
-        if (! decimate)
+        if (!decimate)
         {
             y.push_back (u);
             return;
@@ -149,20 +164,17 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
         auto& history = *decimatorHistory;
         const int w = history.writePositions[0];
         history.write (0, u);
-        if (uIndex % (size_t) D == 0 && y.size() < outputLength)
+        if (uIndex % (size_t)D == 0 && y.size() < outputLength)
         {
             const double* newest = history.data[0] + w + history.size; // u[uIndex - t] = newest[-t]
-            double sum = 0.0;
-            for (int t = 0; t <= 32 * D; ++t)
-                sum += decimation[(size_t) t] * newest[-t];
-            y.push_back ((float) sum);
+            y.push_back ((float)reversedDotProduct (decimation.data(), newest, 32 * D + 1));
         }
         ++uIndex;
     };
 
     for (float sample : x)
     {
-        if (! interpolate)
+        if (!interpolate)
         {
             emit (sample);
             continue;
@@ -173,11 +185,8 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
         const double* newest = history.data[0] + w + history.size; // x[m - j] = newest[-j]
         for (int p = 0; p < U; ++p)
         {
-            const double* taps = interpolation.data() + (size_t) p * tapsPerPhase;
-            double sum = 0.0;
-            for (int j = 0; j < tapsPerPhase; ++j)
-                sum += taps[j] * newest[-j];
-            emit ((float) sum);
+            const double* taps = interpolation.data() + (size_t)p * tapsPerPhase;
+            emit ((float)reversedDotProduct (taps, newest, tapsPerPhase));
         }
     }
 
@@ -186,9 +195,9 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
 
 void IRResampler::convert (std::vector<float>& response, const StoredRateChoice& choice)
 {
-    if (! choice.convert)
+    if (!choice.convert)
         return;
-    const double storedLength = (double) response.size();
+    const double storedLength = (double)response.size();
     changeSampleRate (response, choice.downFactor, choice.upFactor);
     if (choice.secondDownFactor != 1 || choice.secondUpFactor != 1)
         changeSampleRate (response, choice.secondDownFactor, choice.secondUpFactor);
@@ -197,7 +206,7 @@ void IRResampler::convert (std::vector<float>& response, const StoredRateChoice&
     // the response gets the length it has at the host's own rate. The samples added or dropped
     // lie in the faded end of the response.
     if (choice.approximate)
-        response.resize ((size_t) std::floor (storedLength * choice.hostRate / choice.baseRate), 0.0f);
+        response.resize ((size_t)std::floor (storedLength * choice.hostRate / choice.baseRate), 0.0f);
 }
 
 void IRResampler::clearHistories()

@@ -7,16 +7,16 @@
     The early-reflection tables are planar stereo: the left channel, then the right. */
 extern "C"
 {
-extern const float Tail_44100_470ms_IR[], Tail_44100_1100ms_IR[], Tail_44100_1800ms_IR[],
-    Tail_44100_2480ms_IR[], Tail_44100_3150ms_IR[], Tail_44100_3820ms_IR[], Tail_44100_4500ms_IR[],
-    Tail_44100_5160ms_IR[], Tail_44100_5830ms_IR[], Tail_44100_6500ms_IR[];
-extern const float Tail_48000_470ms_IR[], Tail_48000_1100ms_IR[], Tail_48000_1800ms_IR[],
-    Tail_48000_2480ms_IR[], Tail_48000_3150ms_IR[], Tail_48000_3820ms_IR[], Tail_48000_4500ms_IR[],
-    Tail_48000_5160ms_IR[], Tail_48000_5830ms_IR[], Tail_48000_6500ms_IR[];
-extern const float ER_44100_IR[], ER_48000_IR[];
+    extern const float Tail_44100_470ms_IR[], Tail_44100_1100ms_IR[], Tail_44100_1800ms_IR[], Tail_44100_2480ms_IR[],
+        Tail_44100_3150ms_IR[], Tail_44100_3820ms_IR[], Tail_44100_4500ms_IR[], Tail_44100_5160ms_IR[],
+        Tail_44100_5830ms_IR[], Tail_44100_6500ms_IR[];
+    extern const float Tail_48000_470ms_IR[], Tail_48000_1100ms_IR[], Tail_48000_1800ms_IR[], Tail_48000_2480ms_IR[],
+        Tail_48000_3150ms_IR[], Tail_48000_3820ms_IR[], Tail_48000_4500ms_IR[], Tail_48000_5160ms_IR[],
+        Tail_48000_5830ms_IR[], Tail_48000_6500ms_IR[];
+    extern const float ER_44100_IR[], ER_48000_IR[];
 
-/** {unit-gain channel selector (0: left, else right), attenuation of the other channel in dB}. */
-extern const float gainCorrect[2];
+    /** {unit-gain channel selector (0: left, else right), attenuation of the other channel in dB}. */
+    extern const float gainCorrect[2];
 }
 
 namespace QVT::IR

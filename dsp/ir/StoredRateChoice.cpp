@@ -7,8 +7,8 @@ namespace QVT
 {
 namespace
 {
-constexpr int maxFactor = 640;              // room in the resampler's coefficient tables
-constexpr double pitchTolerance = 5.0e-5;   // relative ratio error accepted for a cheaper fraction
+constexpr int maxFactor = 640;            // room in the resampler's coefficient tables
+constexpr double pitchTolerance = 5.0e-5; // relative ratio error accepted for a cheaper fraction
 
 int greatestCommonDivisor (int32_t a, int32_t b)
 {
@@ -35,8 +35,8 @@ Fraction fractionFor (int up, double ratio)
     if (down < 1 || down > maxFactor)
         return f;
     f.up = up;
-    f.down = (int) down;
-    f.error = std::abs ((double) up / (double) down - ratio) / ratio;
+    f.down = (int)down;
+    f.error = std::abs ((double)up / (double)down - ratio) / ratio;
     return f;
 }
 
@@ -58,9 +58,9 @@ Fraction closestFraction (double ratio)
     {
         auto up = std::lround (ratio * down);
         up = up < 1 ? 1 : (up > maxFactor ? maxFactor : up);
-        const double error = std::abs ((double) up / down - ratio) / ratio;
+        const double error = std::abs ((double)up / down - ratio) / ratio;
         if (error < best.error)
-            best = { (int) up, down, error };
+            best = {(int)up, down, error};
     }
     return best;
 }
@@ -76,7 +76,7 @@ bool cheapestCascade (double ratio, StoredRateChoice& choice)
         {
             if (greatestCommonDivisor (up1, down1) != 1)
                 continue;
-            const double step1 = (double) up1 / down1;
+            const double step1 = (double)up1 / down1;
             const auto second = cheapestFraction (ratio / step1, pitchTolerance);
             if (second.up == 0)
                 continue;
@@ -95,13 +95,14 @@ bool cheapestCascade (double ratio, StoredRateChoice& choice)
 
 StoredRateChoice approximateChoice (double hostRate, double exactBase)
 {
-    const double bases[2] = { 44100.0, 48000.0 };
+    const double bases[2] = {44100.0, 48000.0};
     Fraction chosen;
     double chosenBase = exactBase;
     for (double base : bases)
     {
         const auto f = cheapestFraction (hostRate / base, pitchTolerance);
-        const bool better = f.up != 0 && (chosen.up == 0 || f.up < chosen.up || (f.up == chosen.up && f.error < chosen.error));
+        const bool better =
+            f.up != 0 && (chosen.up == 0 || f.up < chosen.up || (f.up == chosen.up && f.error < chosen.error));
         if (better)
         {
             chosen = f;
@@ -109,38 +110,38 @@ StoredRateChoice approximateChoice (double hostRate, double exactBase)
         }
     }
     if (chosen.up != 0)
-        return { chosenBase, chosen.down, chosen.up, true, 1, 1, true, hostRate };
+        return {chosenBase, chosen.down, chosen.up, true, 1, 1, true, hostRate};
 
-    StoredRateChoice cascade { exactBase, 1, 1, true, 1, 1, true, hostRate };
+    StoredRateChoice cascade{exactBase, 1, 1, true, 1, 1, true, hostRate};
     if (cheapestCascade (hostRate / exactBase, cascade))
         return cascade;
 
     // Far outside the audio rates: the nearest ratio the tables can hold.
     const auto closest = closestFraction (hostRate / exactBase);
-    return { exactBase, closest.down, closest.up, true, 1, 1, true, hostRate };
+    return {exactBase, closest.down, closest.up, true, 1, 1, true, hostRate};
 }
 } // namespace
 
 StoredRateChoice chooseStoredRate (double hostRate)
 {
     if (hostRate == 44100.0 || hostRate == 48000.0)
-        return { hostRate, 1, 1, false, 1, 1, false, hostRate };
+        return {hostRate, 1, 1, false, 1, 1, false, hostRate};
 
-    const StoredRateChoice unconverted { 48000.0, 1, 0, false, 1, 1, false, hostRate };
-    if (! std::isfinite (hostRate) || hostRate < 1.0)
+    const StoredRateChoice unconverted{48000.0, 1, 0, false, 1, 1, false, hostRate};
+    if (!std::isfinite (hostRate) || hostRate < 1.0)
         return unconverted;
     if (hostRate >= 2147483647.0)
         return approximateChoice (hostRate, 48000.0);
 
-    const auto s = (int32_t) hostRate;
+    const auto s = (int32_t)hostRate;
     const auto g44 = greatestCommonDivisor (44100, s);
     const auto g48 = greatestCommonDivisor (48000, s);
     const double base = g44 >= g48 ? 44100.0 : 48000.0;
     const double g = g44 >= g48 ? g44 : g48;
-    const auto down = (int64_t) (base / g);
-    const auto up = (int64_t) (hostRate / g);
+    const auto down = (int64_t)(base / g);
+    const auto up = (int64_t)(hostRate / g);
     if (down <= maxFactor && up <= maxFactor)
-        return { base, (int) down, (int) up, true, 1, 1, false, hostRate };
+        return {base, (int)down, (int)up, true, 1, 1, false, hostRate};
 
     return approximateChoice (hostRate, base);
 }

@@ -15,7 +15,7 @@ struct StoredRateChoice
     double baseRate;
     int downFactor;
     int upFactor;
-    bool convert;           // false: the stored responses are used as they are
+    bool convert; // false: the stored responses are used as they are
     int secondDownFactor = 1;
     int secondUpFactor = 1;
     bool approximate = false; // the factors only approximate hostRate / baseRate

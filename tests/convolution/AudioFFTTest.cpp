@@ -18,7 +18,8 @@ struct Spectrum
 
 Spectrum forward (AudioFFT& fft, const std::vector<float>& x)
 {
-    Spectrum s { std::vector<float> (AudioFFT::ComplexSize (x.size())), std::vector<float> (AudioFFT::ComplexSize (x.size())) };
+    Spectrum s{std::vector<float> (AudioFFT::ComplexSize (x.size())),
+               std::vector<float> (AudioFFT::ComplexSize (x.size()))};
     fft.fft (x.data(), s.re.data(), s.im.data());
     return s;
 }
@@ -67,19 +68,20 @@ TEST_P (FFTKnownSpectra, matchesClosedForm)
 
 INSTANTIATE_TEST_SUITE_P (
     Signals, FFTKnownSpectra,
-    ::testing::Values (
-        KnownSpectrum { "impulse", 8, [] (size_t j, size_t) { return j == 0 ? 1.0 : 0.0; },
-                        [] (size_t, size_t) { return std::complex<double> (1.0, 0.0); } },
-        KnownSpectrum { "constant", 8, [] (size_t, size_t) { return 1.0; },
-                        [] (size_t k, size_t) { return std::complex<double> (k == 0 ? 8.0 : 0.0, 0.0); } },
-        KnownSpectrum { "alternating", 8, [] (size_t j, size_t) { return j % 2 == 0 ? 1.0 : -1.0; },
-                        [] (size_t k, size_t) { return std::complex<double> (k == 4 ? 8.0 : 0.0, 0.0); } },
-        KnownSpectrum { "cosine", 64, [] (size_t j, size_t n) { return std::cos (2.0 * M_PI * j / n); },
-                        [] (size_t k, size_t n) { return std::complex<double> (k == 1 ? n / 2.0 : 0.0, 0.0); } },
-        KnownSpectrum { "sine", 64, [] (size_t j, size_t n) { return std::sin (2.0 * M_PI * j / n); },
-                        [] (size_t k, size_t n) { return std::complex<double> (0.0, k == 1 ? -(n / 2.0) : 0.0); } },
-        KnownSpectrum { "delayedImpulse", 16, [] (size_t j, size_t) { return j == 3 ? 1.0 : 0.0; },
-                        [] (size_t k, size_t n) { return std::polar (1.0, -2.0 * M_PI * 3.0 * k / n); } }),
+    ::testing::Values (KnownSpectrum{"impulse", 8, [] (size_t j, size_t) { return j == 0 ? 1.0 : 0.0; },
+                                     [] (size_t, size_t) { return std::complex<double> (1.0, 0.0); }},
+                       KnownSpectrum{"constant", 8, [] (size_t, size_t) { return 1.0; },
+                                     [] (size_t k, size_t) { return std::complex<double> (k == 0 ? 8.0 : 0.0, 0.0); }},
+                       KnownSpectrum{"alternating", 8, [] (size_t j, size_t) { return j % 2 == 0 ? 1.0 : -1.0; },
+                                     [] (size_t k, size_t) { return std::complex<double> (k == 4 ? 8.0 : 0.0, 0.0); }},
+                       KnownSpectrum{"cosine", 64, [] (size_t j, size_t n) { return std::cos (2.0 * M_PI * j / n); },
+                                     [] (size_t k, size_t n)
+                                     { return std::complex<double> (k == 1 ? n / 2.0 : 0.0, 0.0); }},
+                       KnownSpectrum{"sine", 64, [] (size_t j, size_t n) { return std::sin (2.0 * M_PI * j / n); },
+                                     [] (size_t k, size_t n)
+                                     { return std::complex<double> (0.0, k == 1 ? -(n / 2.0) : 0.0); }},
+                       KnownSpectrum{"delayedImpulse", 16, [] (size_t j, size_t) { return j == 3 ? 1.0 : 0.0; },
+                                     [] (size_t k, size_t n) { return std::polar (1.0, -2.0 * M_PI * 3.0 * k / n); }}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // Random input against a direct double-precision DFT, and the round trip, for every size from

@@ -43,17 +43,16 @@ TEST_P (FFTConvolverMatchesDirect, equalsTimeDomainConvolution)
     expectMatches (runInCalls (conv, x, c.calls), directConvolution (x, ir));
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Responses, FFTConvolverMatchesDirect,
-    ::testing::Values (
-        UniformCase { "identityAnySplit", { 1.0f }, 0, 64, { 1, 7, 64, 67, 197 } },
-        UniformCase { "delayByTwoAcrossBlocks", { 0.0f, 0.0f, 1.0f }, 0, 4, { 1, 3, 5, 7 } },
-        UniformCase { "blockOfOneUsesTwoPointTransforms", {}, 37, 1, { 1, 2, 5 } },
-        UniformCase { "blockRoundedUpTo128", {}, 300, 100, { 100, 128, 1 } },
-        UniformCase { "onePastABlock", {}, 65, 64, { 64, 1, 63, 200 } },
-        UniformCase { "manyPartitionsRagged", {}, 1000, 32, { 1, 7, 32, 35, 101 } },
-        UniformCase { "responseLongerThanInput", {}, 2500, 256, { 256, 259, 773 } }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Responses, FFTConvolverMatchesDirect,
+                          ::testing::Values (UniformCase{"identityAnySplit", {1.0f}, 0, 64, {1, 7, 64, 67, 197}},
+                                             UniformCase{
+                                                 "delayByTwoAcrossBlocks", {0.0f, 0.0f, 1.0f}, 0, 4, {1, 3, 5, 7}},
+                                             UniformCase{"blockOfOneUsesTwoPointTransforms", {}, 37, 1, {1, 2, 5}},
+                                             UniformCase{"blockRoundedUpTo128", {}, 300, 100, {100, 128, 1}},
+                                             UniformCase{"onePastABlock", {}, 65, 64, {64, 1, 63, 200}},
+                                             UniformCase{"manyPartitionsRagged", {}, 1000, 32, {1, 7, 32, 35, 101}},
+                                             UniformCase{"responseLongerThanInput", {}, 2500, 256, {256, 259, 773}}),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (FFTConvolver, refusesBlockSizeZeroAndOutputsSilenceWithoutResponse)
 {
@@ -78,7 +77,7 @@ TEST (FFTConvolver, updateMatchesNewResponseOnceHistoryHasPassed)
     const auto x = noise (4000, 22);
     const size_t switchAt = 1000; // mid-block
 
-    for (size_t newLen : { size_t (640), size_t (600), size_t (130), size_t (1) })
+    for (size_t newLen : {size_t (640), size_t (600), size_t (130), size_t (1)})
     {
         SCOPED_TRACE ("new length " + std::to_string (newLen));
         const auto newIr = noise (newLen, 23);
@@ -131,8 +130,9 @@ TEST (FFTConvolver, stagedBlockGivesTheSameFloatsAsProcess)
         whole.process (x.data() + block * 128, a.data() + block * 128, 128);
         ASSERT_TRUE (staged.isBetweenBlocks());
         staged.beginBlock (x.data() + block * 128);
-        staged.accumulatePartitions (block % 3);
-        staged.accumulatePartitions (1);
+        // Cut the work at every kind of place: inside either transform and between products.
+        for (size_t units = 0; units < staged.blockWork(); units += block % 5 + 1)
+            staged.advanceBlock (units);
         staged.finishBlock (b.data() + block * 128);
     }
     EXPECT_EQ (a, b);
@@ -150,5 +150,5 @@ TEST (FFTConvolver, resetReturnsToEmptyAndAllowsReuse)
 
     const auto x = noise (700, 52);
     ASSERT_TRUE (conv.init (32, ir.data(), ir.size()));
-    expectMatches (runInCalls (conv, x, { 50 }), directConvolution (x, ir));
+    expectMatches (runInCalls (conv, x, {50}), directConvolution (x, ir));
 }

@@ -51,7 +51,7 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
     const auto x = noise (std::max<size_t> (3000, 3 * ir.size()), 62);
 
     std::vector<float> outputs[2];
-    for (auto schedule : { Schedule::whole, Schedule::spread })
+    for (auto schedule : {Schedule::whole, Schedule::spread})
     {
         TwoStageFFTConvolver conv;
         conv.setSchedule (schedule);
@@ -64,16 +64,16 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
 
 INSTANTIATE_TEST_SUITE_P (
     Responses, TwoStageMatchesDirect,
-    ::testing::Values (
-        TwoStageCase { "headOnly", {}, T, H, T, { 1, 7, H + 3 } },
-        TwoStageCase { "middleWithOneSample", {}, T + 1, H, T, { H, 1, 2 * T + 5 } },
-        TwoStageCase { "lateWithOneSample", {}, 2 * T + 1, H, T, { 7, H + 3, T } },
-        TwoStageCase { "impulseInsideLateStage", impulseAt (2 * T + 5), 0, H, T, { 1, 7, H, H + 3, T, 3 * T + 5 } },
-        TwoStageCase { "lateEndsMidPartition", {}, 3 * T + 17, H, T, { 1, H, H + 3, T, 3 * T + 5 } },
-        TwoStageCase { "sizesGivenTheWrongWayRound", {}, 3 * T + 17, T, H, { H + 3 } },
-        TwoStageCase { "sizesRoundedUp", {}, 5 * T, 12, 100, { 100, 3 } },
-        TwoStageCase { "tailOnlyTwiceHead", {}, 700, 64, 128, { 1, 63, 300 } },
-        TwoStageCase { "headEqualsTail", {}, 700, 64, 64, { 5, 64, 129 } }),
+    ::testing::Values (TwoStageCase{"headOnly", {}, T, H, T, {1, 7, H + 3}},
+                       TwoStageCase{"middleWithOneSample", {}, T + 1, H, T, {H, 1, 2 * T + 5}},
+                       TwoStageCase{"lateWithOneSample", {}, 2 * T + 1, H, T, {7, H + 3, T}},
+                       TwoStageCase{
+                           "impulseInsideLateStage", impulseAt (2 * T + 5), 0, H, T, {1, 7, H, H + 3, T, 3 * T + 5}},
+                       TwoStageCase{"lateEndsMidPartition", {}, 3 * T + 17, H, T, {1, H, H + 3, T, 3 * T + 5}},
+                       TwoStageCase{"sizesGivenTheWrongWayRound", {}, 3 * T + 17, T, H, {H + 3}},
+                       TwoStageCase{"sizesRoundedUp", {}, 5 * T, 12, 100, {100, 3}},
+                       TwoStageCase{"tailOnlyTwiceHead", {}, 700, 64, 128, {1, 63, 300}},
+                       TwoStageCase{"headEqualsTail", {}, 700, 64, 64, {5, 64, 129}}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (TwoStageFFTConvolver, refusesZeroBlockSizes)
@@ -95,10 +95,10 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     const auto headOnly = noise (T - 20, 73);
     const std::vector<float> silence (longest.size(), 0.0f);
     const auto x = noise (60 * T, 74);
-    const std::vector<size_t> calls { 3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17 };
+    const std::vector<size_t> calls{3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17};
 
     std::vector<float> outputs[2];
-    for (auto schedule : { Schedule::whole, Schedule::spread })
+    for (auto schedule : {Schedule::whole, Schedule::spread})
     {
         TwoStageFFTConvolver conv;
         conv.setSchedule (schedule);
@@ -209,7 +209,7 @@ TEST (TwoStageFFTConvolver, resetEmptiesAndAllowsReinit)
     EXPECT_EQ (std::vector<float> (y.begin(), y.begin() + 100), std::vector<float> (100, 0.0f));
 
     ASSERT_TRUE (conv.init (H, T, ir.data(), ir.size()));
-    expectMatches (runInCalls (conv, x, { 37 }), directConvolution (x, ir));
+    expectMatches (runInCalls (conv, x, {37}), directConvolution (x, ir));
 }
 
 TEST (TwoStageFFTConvolver, processAndUpdateAllocateNothing)
@@ -219,7 +219,7 @@ TEST (TwoStageFFTConvolver, processAndUpdateAllocateNothing)
     const std::vector<float> silence (ir.size(), 0.0f);
     const auto x = noise (12 * T, 98);
 
-    for (auto schedule : { Schedule::whole, Schedule::spread })
+    for (auto schedule : {Schedule::whole, Schedule::spread})
     {
         TwoStageFFTConvolver conv;
         conv.setSchedule (schedule);

@@ -20,7 +20,8 @@ protected:
         ASSERT_NE (processor, nullptr);
         editor = makeEditor (*processor);
         ASSERT_NE (editor, nullptr);
-        editor->menu.services.showMenu = [this] (const juce::PopupMenu&, QVT::DesktopServices::MenuResult) { ++menusShown; };
+        editor->menu.services.showMenu = [this] (const juce::PopupMenu&, QVT::DesktopServices::MenuResult)
+        { ++menusShown; };
     }
 
     void TearDown() override
@@ -31,7 +32,10 @@ protected:
 
     QVT::Toggle& lamp() { return *editor->toggles[0]; }
     QVT::ImageMeter& needle() { return dynamic_cast<QVT::ImageMeter&> (*editor->meters[0]); }
-    bool aboutInFront() const { return editor->getIndexOfChildComponent (&editor->about) == editor->getNumChildComponents() - 1; }
+    bool aboutInFront() const
+    {
+        return editor->getIndexOfChildComponent (&editor->about) == editor->getNumChildComponents() - 1;
+    }
     bool showsLitPanel() const { return editor->background.getImage() == editor->backgroundOn; }
 
     std::unique_ptr<QVT::NimbrelProcessor> processor;
@@ -52,17 +56,17 @@ TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
         juce::Rectangle<int> bounds;
     };
     const Placement placements[] = {
-        { "background", &editor->background, { 0, 0, 1280, 235 } },
-        { "banner", &editor->bannerButton, { 2, 237, 171, 27 } },
-        { "settings", &editor->settingsButton, { 1234, 236, 23, 27 } },
-        { "about", &editor->about, { 0, 0, 1280, 235 } },
-        { "about hot spot", &editor->aboutButton, { 569, 34, 140, 35 } },
-        { "bass cut", editor->knobs[0], { 161, 86, 115, 115 } },
-        { "damper", editor->knobs[1], { 326, 86, 115, 115 } },
-        { "pre-delay", editor->knobs[2], { 841, 86, 115, 115 } },
-        { "dry/wet", editor->knobs[3], { 1006, 86, 115, 115 } },
-        { "lamp", editor->toggles[0], { 756, 33, 25, 25 } },
-        { "needle", editor->meters[0], { 504, 96, 275, 86 } },
+        {"background", &editor->background, {0, 0, 1280, 235}},
+        {"banner", &editor->bannerButton, {2, 237, 171, 27}},
+        {"settings", &editor->settingsButton, {1234, 236, 23, 27}},
+        {"about", &editor->about, {0, 0, 1280, 235}},
+        {"about hot spot", &editor->aboutButton, {569, 34, 140, 35}},
+        {"bass cut", editor->knobs[0], {161, 86, 115, 115}},
+        {"damper", editor->knobs[1], {326, 86, 115, 115}},
+        {"pre-delay", editor->knobs[2], {841, 86, 115, 115}},
+        {"dry/wet", editor->knobs[3], {1006, 86, 115, 115}},
+        {"lamp", editor->toggles[0], {756, 33, 25, 25}},
+        {"needle", editor->meters[0], {504, 96, 275, 86}},
     };
     auto check = [&]
     {
@@ -79,12 +83,12 @@ TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
     check();
 
     // Back to front: about, background, footer buttons, hot spot, then the product's controls.
-    const juce::Component* order[] = { &editor->about,        &editor->background, &editor->bannerButton,
-                                       &editor->settingsButton, &editor->aboutButton, editor->knobs[0],
-                                       editor->knobs[1],        editor->knobs[2],    editor->knobs[3],
-                                       editor->toggles[0],      editor->meters[0] };
-    ASSERT_EQ (editor->getNumChildComponents(), (int) std::size (order));
-    for (int i = 0; i < (int) std::size (order); ++i)
+    const juce::Component* order[] = {&editor->about,          &editor->background,  &editor->bannerButton,
+                                      &editor->settingsButton, &editor->aboutButton, editor->knobs[0],
+                                      editor->knobs[1],        editor->knobs[2],     editor->knobs[3],
+                                      editor->toggles[0],      editor->meters[0]};
+    ASSERT_EQ (editor->getNumChildComponents(), (int)std::size (order));
+    for (int i = 0; i < (int)std::size (order); ++i)
         EXPECT_EQ (editor->getChildComponent (i), order[i]) << "child " << i;
 }
 
@@ -104,8 +108,8 @@ TEST_F (EditorTest, largestSizeDoublesTheWindowButNotTheLayout)
 
 TEST_F (EditorTest, controlsAreBoundToTheirParameters)
 {
-    const char* ids[] = { "BassCut", "Damper", "Delay", "Mix" };
-    const int indices[] = { 1, 2, 3, 4 };
+    const char* ids[] = {"BassCut", "Damper", "Delay", "Mix"};
+    const int indices[] = {1, 2, 3, 4};
     for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE (ids[i]);
@@ -136,32 +140,32 @@ TEST_F (EditorTest, linearDragCoversTheRangeInTheChosenDistance)
         QVT::Menu::MenuChoice sensitivity;
         int pixels;
     };
-    for (auto c : { DragCase { QVT::Menu::sensitivityNormal, 215 }, DragCase { QVT::Menu::sensitivityMedium, 290 },
-                    DragCase { QVT::Menu::sensitivityLow, 370 } })
+    for (auto c : {DragCase{QVT::Menu::sensitivityNormal, 215}, DragCase{QVT::Menu::sensitivityMedium, 290},
+                   DragCase{QVT::Menu::sensitivityLow, 370}})
     {
         SCOPED_TRACE (c.pixels);
         editor->menu.setKnobSensitivity (c.sensitivity);
         EXPECT_EQ (mix.getMouseDragSensitivity(), c.pixels);
 
         setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
-        mouse.drag (centre, { centre.translated (0, -(c.pixels - 1)) });
+        mouse.drag (centre, {centre.translated (0, -(c.pixels - 1))});
         EXPECT_LT (mix.getValue(), 1.0);
-        EXPECT_NEAR (mix.getValue(), (c.pixels - 1) / (double) c.pixels, 1e-6);
+        EXPECT_NEAR (mix.getValue(), (c.pixels - 1) / (double)c.pixels, 1e-6);
 
         setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
-        mouse.drag (centre, { centre.translated (0, -c.pixels) });
+        mouse.drag (centre, {centre.translated (0, -c.pixels)});
         EXPECT_DOUBLE_EQ (mix.getValue(), 1.0);
     }
 
     // Right and up add up: 107 + 108 = 215 pixels.
     editor->menu.setKnobSensitivity (QVT::Menu::sensitivityNormal);
     setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
-    mouse.drag (centre, { centre.translated (107, -108) });
+    mouse.drag (centre, {centre.translated (107, -108)});
     EXPECT_DOUBLE_EQ (mix.getValue(), 1.0);
     EXPECT_FLOAT_EQ (processor->valueTreeState.getParameter ("Mix")->getValue(), 1.0f);
 
     // Left and down lower it, stopping at the minimum.
-    mouse.drag (centre, { centre.translated (-100, 200) });
+    mouse.drag (centre, {centre.translated (-100, 200)});
     EXPECT_DOUBLE_EQ (mix.getValue(), 0.0);
 }
 
@@ -183,7 +187,7 @@ TEST_F (EditorTest, switchingKnobModeKeepsTheValue)
 TEST_F (EditorTest, lampClickAndAutomationSwapLampAndPanelTogether)
 {
     ASSERT_TRUE (lamp().getToggleState());
-    EXPECT_EQ (lamp().getFrameIndex(), 1);  // inverted strip: the lit lamp is the second frame
+    EXPECT_EQ (lamp().getFrameIndex(), 1); // inverted strip: the lit lamp is the second frame
     EXPECT_TRUE (showsLitPanel());
 
     auto* power = processor->valueTreeState.getParameter ("Power");
@@ -220,7 +224,7 @@ TEST_F (EditorTest, lampClickAndAutomationSwapLampAndPanelTogether)
     // Host automation from the audio thread arrives through the message queue.
     std::thread host ([&] { power->setValueNotifyingHost (0.0f); });
     host.join();
-    pumpMessages (50);
+    pumpUntil ([&] { return !lamp().getToggleState(); });
     EXPECT_FALSE (lamp().getToggleState());
     EXPECT_EQ (lamp().getFrameIndex(), 0);
     EXPECT_FALSE (showsLitPanel());
@@ -246,13 +250,13 @@ TEST (EditorOpening, withPowerOffShowsTheUnlitPanelAtOnce)
 TEST_F (EditorTest, rightButtonReleaseOnPanelOrFooterOpensTheMenu)
 {
     Mouse mouse (*editor);
-    mouse.click ({ 60, 40 });  // left click on the panel
-    mouse.click ({ 640, 250 });  // left click on the footer
+    mouse.click ({60, 40});   // left click on the panel
+    mouse.click ({640, 250}); // left click on the footer
     EXPECT_EQ (menusShown, 0);
 
-    mouse.click ({ 60, 40 }, juce::ModifierKeys::rightButtonModifier);
+    mouse.click ({60, 40}, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (menusShown, 1);
-    mouse.click ({ 640, 250 }, juce::ModifierKeys::rightButtonModifier);
+    mouse.click ({640, 250}, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (menusShown, 2);
 
     mouse.click (editor->knobs[0]->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
@@ -282,12 +286,12 @@ TEST_F (EditorTest, aboutPanelComesForwardAndGoesBackOnAClick)
     EXPECT_EQ (editor->about.versionLabel.getHeight(), 14);
 
     Mouse mouse (*editor);
-    mouse.click ({ 60, 40 });  // elsewhere on the panel: stays hidden
+    mouse.click ({60, 40}); // elsewhere on the panel: stays hidden
     EXPECT_FALSE (aboutInFront());
 
-    mouse.click ({ 640, 50 });  // the product name
+    mouse.click ({640, 50}); // the product name
     EXPECT_TRUE (aboutInFront());
-    mouse.click ({ 640, 50 }, juce::ModifierKeys::rightButtonModifier);  // any button hides it
+    mouse.click ({640, 50}, juce::ModifierKeys::rightButtonModifier); // any button hides it
     EXPECT_FALSE (aboutInFront());
     EXPECT_EQ (editor->getIndexOfChildComponent (&editor->about), 0);
     EXPECT_EQ (menusShown, 0);
@@ -296,7 +300,7 @@ TEST_F (EditorTest, aboutPanelComesForwardAndGoesBackOnAClick)
     EXPECT_TRUE (aboutInFront());
     editor->menu.handleMenuResult (QVT::Menu::showAbout);
     EXPECT_TRUE (aboutInFront());
-    mouse.click (editor->about.versionLabel.getBounds().getCentre());  // the printed version hides it too
+    mouse.click (editor->about.versionLabel.getBounds().getCentre()); // the printed version hides it too
     EXPECT_FALSE (aboutInFront());
 }
 
@@ -310,12 +314,12 @@ TEST_F (EditorTest, timerMovesTheNeedleToTheEnginesMeter)
     EXPECT_EQ (editor->getTimerInterval(), 41);
 
     engine->meter = 0.5;
-    pumpMessages (150);
+    ASSERT_TRUE (pumpUntil ([&] { return needle().getValue() != 0.0; }));
     EXPECT_EQ (needle().getValue(), 0.5);
     EXPECT_EQ (needle().getFrameIndex(), 50);
 
     engine->meter = 3.0;
-    pumpMessages (150);
+    pumpUntil ([&] { return needle().getValue() != 0.5; });
     EXPECT_EQ (needle().getValue(), 1.0);
 }
 
@@ -339,12 +343,19 @@ TEST (SeveralEditors, eachFollowsItsOwnInstanceAndClosesCleanly)
     }
 
     setParameter (*processors[1], QVT::NimbrelProcessor::power, 0.0f);
-    pumpMessages (150);
+    pumpUntil (
+        [&]
+        {
+            for (auto& e : editors)
+                if (e->meters[0]->getValue() == 0.0)
+                    return false;
+            return true;
+        });
     for (int i = 0; i < count; ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_DOUBLE_EQ (editors[(size_t) i]->meters[0]->getValue(), 0.2 * (i + 1));
-        EXPECT_EQ (editors[(size_t) i]->toggles[0]->getToggleState(), i != 1);
+        EXPECT_DOUBLE_EQ (editors[(size_t)i]->meters[0]->getValue(), 0.2 * (i + 1));
+        EXPECT_EQ (editors[(size_t)i]->toggles[0]->getToggleState(), i != 1);
     }
 
     // Close the middle one first, then a processor's editor after another processor is gone.
@@ -352,8 +363,9 @@ TEST (SeveralEditors, eachFollowsItsOwnInstanceAndClosesCleanly)
     pumpMessages (100);
     editors[0].reset();
     processors[0].reset();
-    pumpMessages (100);
-    EXPECT_DOUBLE_EQ (editors[2]->meters[0]->getValue(), 0.6);
+    engines[2]->meter = 0.9;
+    pumpUntil ([&] { return editors[2]->meters[0]->getValue() == 0.9; });
+    EXPECT_DOUBLE_EQ (editors[2]->meters[0]->getValue(), 0.9);
     editors[2].reset();
     processors.clear();
 }

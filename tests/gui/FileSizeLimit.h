@@ -29,7 +29,7 @@ public:
     FileSizeLimit& operator= (const FileSizeLimit&) = delete;
 
 private:
-    rlimit previous {};
+    rlimit previous{};
     void (*previousHandler) (int) = nullptr;
 };
 

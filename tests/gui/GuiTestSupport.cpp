@@ -56,11 +56,11 @@ struct DesktopAtoms
         display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return;
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                            "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
-                            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-                            "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
-                            "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "KWM_WIN_DECORATION", "_WIN_HINTS" })
+        for (auto* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                           "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+                           "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+                           "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
+                           "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "KWM_WIN_DECORATION", "_WIN_HINTS"})
             XInternAtom (display, name, False);
         XSync (display, False);
     }
@@ -69,7 +69,7 @@ struct DesktopAtoms
 };
 
 // Both run at static initialisation, before main creates the JUCE environment.
-const bool homeReady = ! home().path.isEmpty();
+const bool homeReady = !home().path.isEmpty();
 const DesktopAtoms desktopAtoms;
 } // namespace
 
@@ -112,7 +112,7 @@ std::unique_ptr<QVT::NimbrelEditor> makeEditor (QVT::NimbrelProcessor& processor
 
 void pumpMessages (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
     do
     {
         while (juce::dispatchNextMessageOnSystemQueue (true))
@@ -120,6 +120,18 @@ void pumpMessages (int milliseconds)
         }
         juce::Thread::sleep (1);
     } while (juce::Time::getMillisecondCounter() < end);
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMilliseconds;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pumpMessages (5);
+    }
+    return true;
 }
 
 juce::Image render (juce::Component& component, float scale)
@@ -177,7 +189,7 @@ void Mouse::send (juce::Point<int> position, juce::ModifierKeys mods)
 
 void Mouse::press (juce::Point<int> position, juce::ModifierKeys::Flags button)
 {
-    time += 1000;  // far enough apart that separate clicks never count as a double-click
+    time += 1000; // far enough apart that separate clicks never count as a double-click
     send (position, {});
     send (position, juce::ModifierKeys (button));
 }

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -31,6 +32,9 @@ std::unique_ptr<QVT::NimbrelEditor> makeEditor (QVT::NimbrelProcessor& processor
 
 /** Dispatches pending messages (timers, async updates) for about this long. */
 void pumpMessages (int milliseconds);
+
+/** Dispatches messages until the condition holds or the time is up; returns the condition. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
 /** The component rendered into an image at its own size times scale. */
 juce::Image render (juce::Component& component, float scale = 1.0f);
@@ -57,7 +61,7 @@ struct FakeDsp : QVT::BaseDsp
     void processBypassedDouble (int, const double* const*, double* const*) override {}
     double getMeterValue (int index) override { return index == 0 ? meter.load() : 0.0; }
 
-    std::atomic<double> meter { 0.0 };
+    std::atomic<double> meter{0.0};
 };
 
 /** Feeds real mouse events to a component placed on the (virtual) desktop, through its window,

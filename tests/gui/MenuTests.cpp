@@ -25,8 +25,8 @@ struct Row
 
     bool operator== (const Row& other) const
     {
-        return depth == other.depth && id == other.id && text == other.text && ticked == other.ticked
-               && separator == other.separator && submenu == other.submenu && enabled == other.enabled;
+        return depth == other.depth && id == other.id && text == other.text && ticked == other.ticked &&
+               separator == other.separator && submenu == other.submenu && enabled == other.enabled;
     }
 };
 
@@ -43,8 +43,8 @@ std::vector<Row> flatten (const juce::PopupMenu& menu, int depth = 0)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        rows.push_back ({ depth, item.itemID, item.text.toStdString(), item.isTicked, item.isSeparator,
-                          item.subMenu != nullptr, item.isEnabled });
+        rows.push_back ({depth, item.itemID, item.text.toStdString(), item.isTicked, item.isSeparator,
+                         item.subMenu != nullptr, item.isEnabled});
         if (item.subMenu != nullptr)
             for (auto& row : flatten (*item.subMenu, depth + 1))
                 rows.push_back (row);
@@ -95,7 +95,7 @@ protected:
         clearSettings();
     }
 
-    bool nothingOpened() const { return urls.isEmpty() && files.isEmpty() && messages.isEmpty() && ! pendingFile; }
+    bool nothingOpened() const { return urls.isEmpty() && files.isEmpty() && messages.isEmpty() && !pendingFile; }
 
     std::unique_ptr<QVT::NimbrelProcessor> processor;
     std::unique_ptr<QVT::NimbrelEditor> editor;
@@ -112,27 +112,27 @@ TEST_F (MenuTest, menuListsEveryItemWithTicksAtTheCurrentPreferences)
     editor->menu.show();
     ASSERT_EQ (shownMenus.size(), 1u);
     const std::vector<Row> expected = {
-        { 0, 0, "Knob Mode", false, false, true, true },
-        { 1, 1, "Linear", true, false, false, true },
-        { 1, 2, "Circular", false, false, false, true },
-        { 0, 0, "Knob Sensitivity", false, false, true, true },
-        { 1, 3, "Normal", true, false, false, true },
-        { 1, 4, "Medium", false, false, false, true },
-        { 1, 5, "Low", false, false, false, true },
-        { 0, 0, "GUI Size", false, false, true, true },
-        { 1, 6, "XS (80%)", false, false, false, true },
-        { 1, 7, "S (90%)", false, false, false, true },
-        { 1, 8, "M (100%)", true, false, false, true },
-        { 1, 9, "L (110%)", false, false, false, true },
-        { 1, 10, "XL (150%)", false, false, false, true },
-        { 1, 11, "XXL (200%)", false, false, false, true },
-        { 0, 0, "", false, true, false, true },
-        { 0, 12, "Check for Updates...", false, false, false, true },
-        { 0, 13, "Open Manual...", false, false, false, true },
-        { 0, 14, "About...", false, false, false, true },
-        { 0, 0, "", false, true, false, true },
-        { 0, 15, "Plugin/DAW Info...", false, false, false, true },
-        { 0, 16, "Save Preset...", false, false, false, true },
+        {0, 0, "Knob Mode", false, false, true, true},
+        {1, 1, "Linear", true, false, false, true},
+        {1, 2, "Circular", false, false, false, true},
+        {0, 0, "Knob Sensitivity", false, false, true, true},
+        {1, 3, "Normal", true, false, false, true},
+        {1, 4, "Medium", false, false, false, true},
+        {1, 5, "Low", false, false, false, true},
+        {0, 0, "GUI Size", false, false, true, true},
+        {1, 6, "XS (80%)", false, false, false, true},
+        {1, 7, "S (90%)", false, false, false, true},
+        {1, 8, "M (100%)", true, false, false, true},
+        {1, 9, "L (110%)", false, false, false, true},
+        {1, 10, "XL (150%)", false, false, false, true},
+        {1, 11, "XXL (200%)", false, false, false, true},
+        {0, 0, "", false, true, false, true},
+        {0, 12, "Check for Updates...", false, false, false, true},
+        {0, 13, "Open Manual...", false, false, false, true},
+        {0, 14, "About...", false, false, false, true},
+        {0, 0, "", false, true, false, true},
+        {0, 15, "Plugin/DAW Info...", false, false, false, true},
+        {0, 16, "Save Preset...", false, false, false, true},
     };
     EXPECT_EQ (shownMenus[0], expected);
 }
@@ -145,10 +145,10 @@ TEST_F (MenuTest, ticksFollowEveryCombinationOfPreferences)
             for (int size = 6; size <= 11; ++size)
             {
                 SCOPED_TRACE (juce::String (mode) + "/" + juce::String (sensitivity) + "/" + juce::String (size));
-                menu.setKnobMode ((QVT::Menu::MenuChoice) mode);
-                menu.setKnobSensitivity ((QVT::Menu::MenuChoice) sensitivity);
-                menu.setUiSize ((QVT::Menu::MenuChoice) size);
-                EXPECT_EQ (tickedIds (menu.createPopupMenu()), (std::vector<int> { mode, sensitivity, size }));
+                menu.setKnobMode ((QVT::Menu::MenuChoice)mode);
+                menu.setKnobSensitivity ((QVT::Menu::MenuChoice)sensitivity);
+                menu.setUiSize ((QVT::Menu::MenuChoice)size);
+                EXPECT_EQ (tickedIds (menu.createPopupMenu()), (std::vector<int>{mode, sensitivity, size}));
             }
     // The setters alone never write the file.
     EXPECT_FALSE (settingsFile().exists());
@@ -165,12 +165,10 @@ TEST_F (MenuTest, preferenceItemsApplyAndRewriteTheFile)
         float scale;
     };
     const Case cases[] = {
-        { 2, "circular", "normal", "m", 1.0f }, { 5, "circular", "low", "m", 1.0f },
-        { 6, "circular", "low", "xs", 0.8f },   { 7, "circular", "low", "s", 0.9f },
-        { 9, "circular", "low", "l", 1.1f },    { 10, "circular", "low", "xl", 1.5f },
-        { 11, "circular", "low", "xxl", 2.0f }, { 8, "circular", "low", "m", 1.0f },
-        { 4, "circular", "medium", "m", 1.0f }, { 1, "linear", "medium", "m", 1.0f },
-        { 3, "linear", "normal", "m", 1.0f },
+        {2, "circular", "normal", "m", 1.0f}, {5, "circular", "low", "m", 1.0f},  {6, "circular", "low", "xs", 0.8f},
+        {7, "circular", "low", "s", 0.9f},    {9, "circular", "low", "l", 1.1f},  {10, "circular", "low", "xl", 1.5f},
+        {11, "circular", "low", "xxl", 2.0f}, {8, "circular", "low", "m", 1.0f},  {4, "circular", "medium", "m", 1.0f},
+        {1, "linear", "medium", "m", 1.0f},   {3, "linear", "normal", "m", 1.0f},
     };
     for (const auto& c : cases)
     {
@@ -178,9 +176,9 @@ TEST_F (MenuTest, preferenceItemsApplyAndRewriteTheFile)
         editor->menu.show();
         ASSERT_TRUE (pendingResult);
         pendingResult (c.id);
-        EXPECT_EQ (settingsFile().loadFileAsString(), juce::String ("{\r\n  \"knob_mode\": \"") + c.mode
-                                                          + "\",\r\n  \"knob_sensitivity\": \"" + c.sensitivity
-                                                          + "\",\r\n  \"gui_size\": \"" + c.size + "\"\r\n}");
+        EXPECT_EQ (settingsFile().loadFileAsString(), juce::String ("{\r\n  \"knob_mode\": \"") + c.mode +
+                                                          "\",\r\n  \"knob_sensitivity\": \"" + c.sensitivity +
+                                                          "\",\r\n  \"gui_size\": \"" + c.size + "\"\r\n}");
         EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), c.scale);
     }
     EXPECT_EQ (editor->knobs[0]->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
@@ -194,7 +192,7 @@ TEST_F (MenuTest, preferenceItemsApplyAndRewriteTheFile)
 
 TEST_F (MenuTest, dismissedOrUnknownResultsDoNothing)
 {
-    for (int id : { 0, -1, 17, 100 })
+    for (int id : {0, -1, 17, 100})
     {
         SCOPED_TRACE (id);
         editor->menu.show();
@@ -214,9 +212,8 @@ TEST_F (MenuTest, actionItemsReachTheirTargets)
 
     // No manual is installed on this machine, so the online one opens.
     ASSERT_FALSE (QVT::Menu::getLocalManualFile().exists());
-    EXPECT_EQ (QVT::Menu::getLocalManualFile(),
-               juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
-                   .getChildFile ("Quorvath/Manuals/NIMBREL.pdf"));
+    EXPECT_EQ (QVT::Menu::getLocalManualFile(), juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                                                    .getChildFile ("Quorvath/Manuals/NIMBREL.pdf"));
     urls.clear();
     menu.handleMenuResult (QVT::Menu::openManual);
     EXPECT_EQ (urls, juce::StringArray (juce::String (QVT::BuildInfo::manualsUrl) + "Quorvath_NIMBREL_Manual.pdf"));
@@ -294,8 +291,8 @@ TEST (PluginInfo, textOfAPreparedInstanceShowsItsLastPreparation)
     EXPECT_TRUE (text.endsWith ("\n\nChannel Config: 2-2\nBlocksize: 512 Samples\nSamplerate: 48000 Hz")) << text;
 
     // Fractional rates are truncated, never rounded up.
-    for (auto [rate, shown] : { std::pair<double, const char*> { 44100.99, "44100" }, { 88199.5, "88199" },
-                                { 48000.0, "48000" } })
+    for (auto [rate, shown] :
+         {std::pair<double, const char*>{44100.99, "44100"}, {88199.5, "88199"}, {48000.0, "48000"}})
     {
         QVT::PluginInfo info;
         info.sampleRate = rate;

@@ -45,7 +45,8 @@ protected:
     juce::File chosen;
 };
 
-const std::string defaults = "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 4\r\nDelay: 0\r\nMix: 0.166\r\nPower: 1 On\r\n";
+const std::string defaults =
+    "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 4\r\nDelay: 0\r\nMix: 0.166\r\nPower: 1 On\r\n";
 } // namespace
 
 TEST_F (PresetTest, listsKnobsThenTogglesWithCrLfLineEnds)
@@ -53,12 +54,15 @@ TEST_F (PresetTest, listsKnobsThenTogglesWithCrLfLineEnds)
     EXPECT_EQ (save(), defaults);
 
     setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
-    EXPECT_EQ (save(), "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 4\r\nDelay: 0\r\nMix: 0.166\r\nPower: 0 Off\r\n");
+    EXPECT_EQ (save(),
+               "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 4\r\nDelay: 0\r\nMix: 0.166\r\nPower: 0 Off\r\n");
 
     setParameter (*processor, QVT::NimbrelProcessor::mix, 1.0f / 3.0f);
     setParameter (*processor, QVT::NimbrelProcessor::damper, 1.0f);
     setParameter (*processor, QVT::NimbrelProcessor::delay, 0.25f);
-    EXPECT_EQ (save(), "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 9\r\nDelay: 0.25\r\nMix: 0.333333\r\nPower: 0 Off\r\n");
+    EXPECT_EQ (
+        save(),
+        "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 9\r\nDelay: 0.25\r\nMix: 0.333333\r\nPower: 0 Off\r\n");
 }
 
 TEST_F (PresetTest, savingTwiceLeavesOnlyTheSecondListing)
@@ -88,5 +92,6 @@ TEST_F (PresetTest, cancellingTheDialogWritesNothing)
 {
     chosen = juce::File();
     editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
-    EXPECT_EQ (testHome().getChildFile ("Documents").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+    EXPECT_EQ (testHome().getChildFile ("Documents").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
+               0);
 }

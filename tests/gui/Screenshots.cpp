@@ -32,7 +32,7 @@ TEST (Screenshots, editorInEachStateAtSizesMAndXL)
     auto editor = makeEditor (*processor);
     ASSERT_NE (editor, nullptr);
 
-    for (auto [sizeName, scale] : { std::pair<const char*, float> { "M", 1.0f }, { "XL", 1.5f } })
+    for (auto [sizeName, scale] : {std::pair<const char*, float>{"M", 1.0f}, {"XL", 1.5f}})
     {
         SCOPED_TRACE (sizeName);
         const auto size = juce::String ("-") + sizeName + ".png";

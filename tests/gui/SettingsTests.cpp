@@ -22,8 +22,8 @@ Preferences preferencesOf (QVT::NimbrelEditor& editor)
         EXPECT_EQ (knob->getSliderStyle(), editor.knobs[0]->getSliderStyle());
         EXPECT_EQ (knob->getMouseDragSensitivity(), editor.knobs[0]->getMouseDragSensitivity());
     }
-    return { editor.knobs[0]->getSliderStyle(), editor.knobs[0]->getMouseDragSensitivity(),
-             juce::Desktop::getInstance().getGlobalScaleFactor() };
+    return {editor.knobs[0]->getSliderStyle(), editor.knobs[0]->getMouseDragSensitivity(),
+            juce::Desktop::getInstance().getGlobalScaleFactor()};
 }
 
 std::string fileText (const juce::File& file)
@@ -62,13 +62,13 @@ protected:
 TEST_F (SettingsTest, filesThatSayNothingUsefulGiveTheDefaults)
 {
     const char* const contents[] = {
-        nullptr,  // no file at all
+        nullptr, // no file at all
         "[]",
         "{}",
         "this is not JSON",
         "{ \"knob_mode\": \"Circular\", \"knob_sensitivity\": \"LOW\", \"gui_size\": \"XL\" }",
         "{ \"knob_mode\": 2, \"knob_sensitivity\": 5, \"gui_size\": 10 }",
-        "{ \"knob_mode\": \"circular\"",  // cut short
+        "{ \"knob_mode\": \"circular\"", // cut short
     };
     for (auto* content : contents)
     {
@@ -102,11 +102,11 @@ TEST_F (SettingsTest, eachStoredValueSelectsItsPreference)
         Preferences expected;
     };
     const Case cases[] = {
-        { R"({"knob_mode":"circular","knob_sensitivity":"low","gui_size":"xs"})", { circular, 370, 0.8f } },
-        { R"({"knob_mode":"linear","knob_sensitivity":"medium","gui_size":"s"})", { linear, 290, 0.9f } },
-        { R"({"gui_size":"l"})", { linear, 215, 1.1f } },
-        { R"({"gui_size":"xl"})", { linear, 215, 1.5f } },
-        { R"({"gui_size":"xxl","knob_mode":"circular"})", { circular, 215, 2.0f } },
+        {R"({"knob_mode":"circular","knob_sensitivity":"low","gui_size":"xs"})", {circular, 370, 0.8f}},
+        {R"({"knob_mode":"linear","knob_sensitivity":"medium","gui_size":"s"})", {linear, 290, 0.9f}},
+        {R"({"gui_size":"l"})", {linear, 215, 1.1f}},
+        {R"({"gui_size":"xl"})", {linear, 215, 1.5f}},
+        {R"({"gui_size":"xxl","knob_mode":"circular"})", {circular, 215, 2.0f}},
     };
     for (const auto& c : cases)
     {
@@ -127,8 +127,9 @@ TEST_F (SettingsTest, saveWritesTheThreeMembersInOrderAndDropsOthers)
     EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.5f);
 
     editor->menu.handleMenuResult (QVT::Menu::sensitivityMedium);
-    EXPECT_EQ (fileText (settingsFile()),
-               "{\r\n  \"knob_mode\": \"linear\",\r\n  \"knob_sensitivity\": \"medium\",\r\n  \"gui_size\": \"xl\"\r\n}");
+    EXPECT_EQ (
+        fileText (settingsFile()),
+        "{\r\n  \"knob_mode\": \"linear\",\r\n  \"knob_sensitivity\": \"medium\",\r\n  \"gui_size\": \"xl\"\r\n}");
     // Nothing is left beside it, hidden temporary files included.
     EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
@@ -142,8 +143,9 @@ TEST_F (SettingsTest, aFileWhereTheFolderBelongsIsReplacedByTheFolder)
     auto editor = makeEditor (*processor);
     editor->menu.handleMenuResult (QVT::Menu::knobCircular);
     EXPECT_TRUE (folder.isDirectory());
-    EXPECT_EQ (fileText (settingsFile()),
-               "{\r\n  \"knob_mode\": \"circular\",\r\n  \"knob_sensitivity\": \"normal\",\r\n  \"gui_size\": \"m\"\r\n}");
+    EXPECT_EQ (
+        fileText (settingsFile()),
+        "{\r\n  \"knob_mode\": \"circular\",\r\n  \"knob_sensitivity\": \"normal\",\r\n  \"gui_size\": \"m\"\r\n}");
 }
 
 TEST_F (SettingsTest, aFailedSaveKeepsTheOldFile)
@@ -171,8 +173,8 @@ TEST_F (SettingsTest, settingsPathCanBePointedElsewhere)
     auto editor = makeEditor (*processor);
     EXPECT_EQ (editor->menu.getSettingsPath(), settingsFile().getFullPathName());
     EXPECT_EQ (QVT::Menu::getDefaultSettingsPath(),
-               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
-                   + "/Quorvath/settings.json");
+               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() +
+                   "/Quorvath/settings.json");
 
     const auto elsewhere = testHome().getChildFile ("elsewhere/prefs.json");
     editor->menu.setSettingsPath (elsewhere.getFullPathName());

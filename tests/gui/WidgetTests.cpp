@@ -18,8 +18,16 @@ namespace
 struct RepaintCounter : juce::CachedComponentImage
 {
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
     void releaseResources() override {}
     int count = 0;
 };
@@ -33,16 +41,27 @@ struct KnobFrameCase
 
 TEST (Knob, frameFollowsValueLinearlyOverTheRange)
 {
-    QVT::Knob knob ("KnobBig_png", 101, { 0, 0, 115, 115 }, false);
+    QVT::Knob knob ("KnobBig_png", 101, {0, 0, 115, 115}, false);
     ASSERT_EQ (knob.frameWidth, 230);
     ASSERT_EQ (knob.frameHeight, 230);
 
     const KnobFrameCase cases[] = {
         // The float parameters: 0 to 1.
-        { 0, 1, 0, 0.0, 0 }, { 0, 1, 0, 0.5, 50 }, { 0, 1, 0, 1.0, 100 }, { 0, 1, 0, 0.999, 99 },
+        {0, 1, 0, 0.0, 0},
+        {0, 1, 0, 0.5, 50},
+        {0, 1, 0, 1.0, 100},
+        {0, 1, 0, 0.999, 99},
         // The ten damper entries: 100 / 9 per entry, truncated.
-        { 0, 9, 1, 0, 0 }, { 0, 9, 1, 1, 11 }, { 0, 9, 1, 2, 22 }, { 0, 9, 1, 3, 33 }, { 0, 9, 1, 4, 44 },
-        { 0, 9, 1, 5, 55 }, { 0, 9, 1, 6, 66 }, { 0, 9, 1, 7, 77 }, { 0, 9, 1, 8, 88 }, { 0, 9, 1, 9, 100 },
+        {0, 9, 1, 0, 0},
+        {0, 9, 1, 1, 11},
+        {0, 9, 1, 2, 22},
+        {0, 9, 1, 3, 33},
+        {0, 9, 1, 4, 44},
+        {0, 9, 1, 5, 55},
+        {0, 9, 1, 6, 66},
+        {0, 9, 1, 7, 77},
+        {0, 9, 1, 8, 88},
+        {0, 9, 1, 9, 100},
     };
     for (const auto& c : cases)
     {
@@ -55,7 +74,7 @@ TEST (Knob, frameFollowsValueLinearlyOverTheRange)
 
 TEST (Knob, paintsItsFrameAtHalfScaleAndNothingElse)
 {
-    QVT::Knob knob ("KnobBig_png", 101, { 161, 86, 115, 115 }, false);
+    QVT::Knob knob ("KnobBig_png", 101, {161, 86, 115, 115}, false);
     knob.setRange (0.0, 1.0);
     knob.setValue (0.25, juce::dontSendNotification);
     EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (161, 86, 115, 115));
@@ -64,7 +83,7 @@ TEST (Knob, paintsItsFrameAtHalfScaleAndNothingElse)
 
 TEST (Knob, missingArtworkDrawsNothing)
 {
-    QVT::Knob knob ("KnobBig.png", 101, { 0, 0, 20, 20 }, false);
+    QVT::Knob knob ("KnobBig.png", 101, {0, 0, 20, 20}, false);
     EXPECT_EQ (knob.frameWidth, 0);
     EXPECT_EQ (knob.frameHeight, 0);
     EXPECT_TRUE (samePixels (render (knob), juce::Image (juce::Image::ARGB, 20, 20, true)));
@@ -72,7 +91,7 @@ TEST (Knob, missingArtworkDrawsNothing)
 
 TEST (Meter, repaintsOnlyWhenTheValueChangesAndLimitsIt)
 {
-    QVT::ImageMeter meter ("VUNeedle_png", 101, { 0, 0, 275, 86 });
+    QVT::ImageMeter meter ("VUNeedle_png", 101, {0, 0, 275, 86});
     meter.setVisible (true);
     auto* counter = new RepaintCounter();
     meter.setCachedComponentImage (counter);
@@ -85,24 +104,24 @@ TEST (Meter, repaintsOnlyWhenTheValueChangesAndLimitsIt)
 
     meter.setValue (1.7);
     EXPECT_EQ (meter.getValue(), 1.0);
-    meter.setValue (1.7);  // compared before limiting: still differs from the stored 1
+    meter.setValue (1.7); // compared before limiting: still differs from the stored 1
     EXPECT_EQ (counter->count, 3);
 
     meter.setValue (-0.2);
     EXPECT_EQ (meter.getValue(), 0.0);
     meter.setValue (std::numeric_limits<double>::infinity());
     EXPECT_EQ (meter.getValue(), 1.0);
-    meter.setValue (1.0 + 1.0e-17);  // within the relative epsilon of 1
+    meter.setValue (1.0 + 1.0e-17); // within the relative epsilon of 1
     EXPECT_EQ (counter->count, 5);
 }
 
 TEST (ImageMeter, needleFrameIsTruncatedHundredthsOfTheValue)
 {
-    QVT::ImageMeter meter ("VUNeedle_png", 101, { 504, 96, 275, 86 });
+    QVT::ImageMeter meter ("VUNeedle_png", 101, {504, 96, 275, 86});
     ASSERT_EQ (meter.frameWidth, 550);
     ASSERT_EQ (meter.frameHeight, 172);
 
-    const std::pair<double, int> cases[] = { { 0.0, 0 }, { 0.25, 25 }, { 0.5, 50 }, { 0.999, 99 }, { 1.0, 100 } };
+    const std::pair<double, int> cases[] = {{0.0, 0}, {0.25, 25}, {0.5, 50}, {0.999, 99}, {1.0, 100}};
     for (auto [value, frame] : cases)
     {
         SCOPED_TRACE (value);
@@ -120,10 +139,11 @@ TEST (Toggle, invertedChoosesWhichFrameShowsOn)
     EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (756, 33, 25, 25));
     ASSERT_EQ (toggle.frameHeight, 50);
 
-    for (auto inverted : { false, true })
-        for (auto on : { false, true })
+    for (auto inverted : {false, true})
+        for (auto on : {false, true})
         {
-            SCOPED_TRACE (juce::String ("inverted ") + (inverted ? "true" : "false") + ", on " + (on ? "true" : "false"));
+            SCOPED_TRACE (juce::String ("inverted ") + (inverted ? "true" : "false") + ", on " +
+                          (on ? "true" : "false"));
             toggle.inverted = inverted;
             toggle.setToggleState (on, juce::dontSendNotification);
             const auto frame = on != inverted ? 0 : 1;
@@ -135,12 +155,12 @@ TEST (Toggle, invertedChoosesWhichFrameShowsOn)
 TEST (ImageButton, showsThePressedFrameOnlyWhileHeldDown)
 {
     auto strip = juce::Image (juce::Image::ARGB, 46, 108, true);
-    strip.clear ({ 0, 0, 46, 54 }, juce::Colours::red);
-    strip.clear ({ 0, 54, 46, 54 }, juce::Colours::blue);
+    strip.clear ({0, 0, 46, 54}, juce::Colours::red);
+    strip.clear ({0, 54, 46, 54}, juce::Colours::blue);
 
     juce::Component window;
     window.setBounds (0, 0, 100, 100);
-    QVT::ImageButton button ({}, 1, { 10, 10, 23, 27 });
+    QVT::ImageButton button ({}, 1, {10, 10, 23, 27});
     EXPECT_EQ (button.getName(), "ImageButton");
     button.setImage (strip, 2);
     window.addAndMakeVisible (button);
@@ -170,6 +190,6 @@ TEST (TransparentButton, leavesTheArtworkVisibleAndStillTakesClicks)
 
     EXPECT_TRUE (samePixels (render (button), juce::Image (juce::Image::ARGB, 50, 50, true)));
     Mouse mouse (window);
-    mouse.click ({ 30, 30 });
+    mouse.click ({30, 30});
     EXPECT_EQ (clicks, 1);
 }

@@ -159,4 +159,4 @@ TEST_P (PluginBinary, stateRoundTripsThroughTheHostInterface)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),
-                          [] (const auto& info) { return std::string (formatName (info.param)); });
+                          [] (const auto& param) { return std::string (formatName (param.param)); });

@@ -71,7 +71,7 @@ double DecayMeasurement::decayTime (const std::vector<double>& edcDb, double sam
             continue;
         if (y < endDb)
             break;
-        const double t = (double) i / sampleRate;
+        const double t = (double)i / sampleRate;
         n += 1;
         st += t;
         sy += y;
@@ -87,20 +87,19 @@ double DecayMeasurement::bandDecayTime (const float* response, size_t length, do
     return decayTime (energyDecayCurve (octaveBand (response, length, sampleRate, centreHz)), sampleRate, -5.0, -35.0);
 }
 
-double DecayMeasurement::bandEarlyDecayTime (const float* response, size_t length, double sampleRate,
-                                             double centreHz)
+double DecayMeasurement::bandEarlyDecayTime (const float* response, size_t length, double sampleRate, double centreHz)
 {
     return decayTime (energyDecayCurve (octaveBand (response, length, sampleRate, centreHz)), sampleRate, 0.0, -10.0);
 }
 
 std::vector<double> DecayMeasurement::echoDensity (const float* response, size_t length, double sampleRate)
 {
-    const auto half = (size_t) (0.010 * sampleRate);
-    const auto step = (size_t) (0.001 * sampleRate);
+    const auto half = (size_t)(0.010 * sampleRate);
+    const auto step = (size_t)(0.001 * sampleRate);
     const double gaussianShare = std::erfc (1.0 / std::sqrt (2.0));
     std::vector<double> weights (2 * half + 1);
     for (size_t k = 0; k < weights.size(); ++k)
-        weights[k] = 0.5 - 0.5 * std::cos (2.0 * pi * (double) (k + 1) / (double) (weights.size() + 1));
+        weights[k] = 0.5 - 0.5 * std::cos (2.0 * pi * (double)(k + 1) / (double)(weights.size() + 1));
 
     // Windows reaching past either end only count the samples that exist.
     std::vector<double> density;

@@ -14,7 +14,7 @@ double magnitudeDb (QVT::IR::Table t, double rate, double f)
     std::complex<double> phasor (1.0, 0.0), sum (0.0, 0.0);
     for (size_t n = 0; n < t.length; ++n)
     {
-        sum += (double) t.data[n] * phasor;
+        sum += (double)t.data[n] * phasor;
         phasor *= step;
     }
     return 20.0 * std::log10 (std::abs (sum));
@@ -35,13 +35,13 @@ TEST_P (EarlyReflectionsAtRate, haveAFlatMagnitudeResponse)
         SCOPED_TRACE (testing::Message() << rate << " Hz, channel " << c);
         const auto t = QVT::IR::earlyReflections (rate, c);
         std::vector<double> db;
-        for (double f = 100.0; f <= 16000.0; f += 0.5 * rate / (double) t.length) // twice the DFT's resolution
+        for (double f = 100.0; f <= 16000.0; f += 0.5 * rate / (double)t.length) // twice the DFT's resolution
             db.push_back (magnitudeDb (t, rate, f));
         double mean = 0.0;
         for (double v : db)
-            mean += v / (double) db.size();
+            mean += v / (double)db.size();
         for (size_t i = 0; i < db.size(); ++i)
-            ASSERT_NEAR (db[i], mean, 1.0) << "at " << 100.0 + (double) i * 0.5 * rate / (double) t.length << " Hz";
+            ASSERT_NEAR (db[i], mean, 1.0) << "at " << 100.0 + (double)i * 0.5 * rate / (double)t.length << " Hz";
     }
 }
 
@@ -54,8 +54,8 @@ TEST_P (EarlyReflectionsAtRate, channelsAreDecorrelatedAndFadeOut)
     double ll = 0.0, rr = 0.0;
     for (size_t n = 0; n < left.length; ++n)
     {
-        ll += (double) left.data[n] * left.data[n];
-        rr += (double) right.data[n] * right.data[n];
+        ll += (double)left.data[n] * left.data[n];
+        rr += (double)right.data[n] * right.data[n];
     }
     const int maxLag = rate / 1000;
     for (int lag = -maxLag; lag <= maxLag; ++lag)
@@ -63,16 +63,16 @@ TEST_P (EarlyReflectionsAtRate, channelsAreDecorrelatedAndFadeOut)
         double lr = 0.0;
         for (size_t n = 0; n < left.length; ++n)
         {
-            const long long m = (long long) n + lag;
-            if (m >= 0 && (size_t) m < right.length)
-                lr += (double) left.data[n] * right.data[m];
+            const long long m = (long long)n + lag;
+            if (m >= 0 && (size_t)m < right.length)
+                lr += (double)left.data[n] * right.data[m];
         }
         EXPECT_LE (std::abs (lr) / std::sqrt (ll * rr), 0.1) << "lag " << lag;
     }
 
     // No step at the end: the last 2 ms stay below a tenth of the 0.05 peak.
-    for (const auto& t : { left, right })
-        for (size_t n = t.length - (size_t) (rate / 500); n < t.length; ++n)
+    for (const auto& t : {left, right})
+        for (size_t n = t.length - (size_t)(rate / 500); n < t.length; ++n)
             ASSERT_LE (std::abs (t.data[n]), 0.005f) << "sample " << n;
 }
 

@@ -23,18 +23,18 @@ TEST (IRResampler, convertedTailsHaveTheLengthOfTheHostRate)
         double hostRate;
         size_t tail9Length;
     };
-    const Case cases[] = { { 88200, 793708 }, { 96000, 960066 }, { 22050, 198427 } };
+    const Case cases[] = {{88200, 793708}, {96000, 960066}, {22050, 198427}};
     QVT::IRResampler resampler;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.hostRate);
         const auto choice = QVT::chooseStoredRate (c.hostRate);
-        auto tail = copyOf (QVT::IR::tail ((int) choice.baseRate, 9));
-        auto left = copyOf (QVT::IR::earlyReflections ((int) choice.baseRate, 0));
+        auto tail = copyOf (QVT::IR::tail ((int)choice.baseRate, 9));
+        auto left = copyOf (QVT::IR::earlyReflections ((int)choice.baseRate, 0));
         resampler.convert (tail, choice);
         resampler.convert (left, choice);
         EXPECT_EQ (tail.size(), c.tail9Length);
-        EXPECT_EQ (left.size(), (size_t) std::floor (c.hostRate / 10));
+        EXPECT_EQ (left.size(), (size_t)std::floor (c.hostRate / 10));
     }
 }
 
@@ -43,16 +43,16 @@ TEST (IRResampler, convertedTailsHaveTheLengthOfTheHostRate)
 TEST (IRResampler, oddRatesGetTheLengthOfTheirOwnRate)
 {
     QVT::IRResampler resampler;
-    for (double rate : { 44056.0, 192001.0, 299929.0 })
+    for (double rate : {44056.0, 192001.0, 299929.0})
     {
         SCOPED_TRACE (rate);
         const auto choice = QVT::chooseStoredRate (rate);
-        for (int index : { 0, 9 })
+        for (int index : {0, 9})
         {
-            auto tail = copyOf (QVT::IR::tail ((int) choice.baseRate, index));
-            const double expected = (double) tail.size() * rate / choice.baseRate;
+            auto tail = copyOf (QVT::IR::tail ((int)choice.baseRate, index));
+            const double expected = (double)tail.size() * rate / choice.baseRate;
             resampler.convert (tail, choice);
-            EXPECT_NEAR ((double) tail.size(), expected, 1.0) << "tail " << index;
+            EXPECT_NEAR ((double)tail.size(), expected, 1.0) << "tail " << index;
         }
     }
 }
@@ -64,7 +64,8 @@ TEST (IRResampler, unitImpulseThroughTheInterpolatorPeaksAt095After32Samples)
     x[0] = 1.0f;
     resampler.changeSampleRate (x, 1, 2);
     ASSERT_EQ (x.size(), 200u);
-    const auto peak = std::max_element (x.begin(), x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    const auto peak =
+        std::max_element (x.begin(), x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
     EXPECT_EQ (peak - x.begin(), 32);
     EXPECT_FLOAT_EQ (*peak, 0.95f);
 }
@@ -74,13 +75,13 @@ TEST (IRResampler, unitImpulseThroughTheInterpolatorPeaksAt095After32Samples)
 TEST (IRResampler, decimatorTapsSumToOne)
 {
     QVT::IRResampler resampler;
-    for (int D : { 2, 3, 7, 24, 640 })
+    for (int D : {2, 3, 7, 24, 640})
     {
         std::vector<float> x (64, 0.0f);
         resampler.changeSampleRate (x, D, 1);
         double sum = 0.0;
         for (int t = 0; t <= 32 * D; ++t)
-            sum += resampler.decimationTable()[(size_t) t];
+            sum += resampler.decimationTable()[(size_t)t];
         EXPECT_NEAR (sum, 1.0, D == 2 ? 1e-5 : 2e-5) << "D = " << D;
     }
 }
@@ -89,15 +90,15 @@ TEST (IRResampler, decimatorTapsSumToOne)
 // exactly the design attenuation, 72 dB below the main lobe.
 TEST (IRResampler, windowIsSymmetricWithSideLobes72dBDown)
 {
-    for (int N : { 32, 64, 800 })
+    for (int N : {32, 64, 800})
     {
         SCOPED_TRACE (N);
         EXPECT_DOUBLE_EQ (QVT::IRResampler::window (N / 2, N), 1.0);
-        std::vector<double> w ((size_t) N + 1);
+        std::vector<double> w ((size_t)N + 1);
         for (int n = 0; n <= N; ++n)
-            w[(size_t) n] = QVT::IRResampler::window (n, N);
+            w[(size_t)n] = QVT::IRResampler::window (n, N);
         for (int n = 0; n <= N; ++n)
-            ASSERT_DOUBLE_EQ (w[(size_t) n], w[(size_t) (N - n)]);
+            ASSERT_DOUBLE_EQ (w[(size_t)n], w[(size_t)(N - n)]);
 
         // Main lobe: half-width where the Chebyshev argument falls to 1.
         const double x0 = std::cosh (std::acosh (3981.0717055349733) / N);
@@ -110,7 +111,7 @@ TEST (IRResampler, windowIsSymmetricWithSideLobes72dBDown)
         {
             std::complex<double> s (0.0, 0.0);
             for (int n = 0; n <= N; ++n)
-                s += w[(size_t) n] * std::polar (1.0, -2.0 * pi * f * n);
+                s += w[(size_t)n] * std::polar (1.0, -2.0 * pi * f * n);
             highestSideLobe = std::max (highestSideLobe, std::abs (s) / dc);
         }
         EXPECT_NEAR (20.0 * std::log10 (highestSideLobe), -72.0, 0.5);
@@ -121,7 +122,7 @@ TEST (IRResampler, factorsBelowTwoOrAbove640LeaveTheResponseUnchanged)
 {
     QVT::IRResampler resampler;
     const auto stored = copyOf (QVT::IR::tail (44100, 0));
-    for (auto [down, up] : { std::pair { 1, 1 }, std::pair { 1, 0 }, std::pair { 641, 2 }, std::pair { 2, 641 } })
+    for (auto [down, up] : {std::pair{1, 1}, std::pair{1, 0}, std::pair{641, 2}, std::pair{2, 641}})
     {
         auto x = stored;
         resampler.changeSampleRate (x, down, up);
@@ -142,13 +143,13 @@ TEST (IRResampler, sineKeepsItsPitchAndLevel)
         int down, up;
     };
     QVT::IRResampler resampler;
-    for (const auto c : { Case { 1, 2 }, Case { 2, 1 }, Case { 24, 25 }, Case { 7, 6 }, Case { 73, 67 } })
+    for (const auto c : {Case{1, 2}, Case{2, 1}, Case{24, 25}, Case{7, 6}, Case{73, 67}})
     {
         SCOPED_TRACE (testing::Message() << c.up << " / " << c.down);
         const double base = 48000.0, f = 1000.0;
         std::vector<float> x (4800);
         for (size_t n = 0; n < x.size(); ++n)
-            x[n] = (float) std::sin (2.0 * pi * f * (double) n / base);
+            x[n] = (float)std::sin (2.0 * pi * f * (double)n / base);
         resampler.changeSampleRate (x, c.down, c.up);
 
         const double uRate = base * c.up;
@@ -156,7 +157,7 @@ TEST (IRResampler, sineKeepsItsPitchAndLevel)
         double worst = 0.0;
         for (size_t g = x.size() / 4; g < 3 * x.size() / 4; ++g)
         {
-            const double t = (double) g * c.down / uRate - delay;
+            const double t = (double)g * c.down / uRate - delay;
             worst = std::max (worst, std::abs (x[g] - std::sin (2.0 * pi * f * t)));
         }
         EXPECT_LT (worst, 2e-3);

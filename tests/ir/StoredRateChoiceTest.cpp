@@ -20,11 +20,11 @@ struct RateCase
 TEST (StoredRateChoice, exactFractionsForRatesSharingADivisorWithAStoredRate)
 {
     const RateCase cases[] = {
-        { 44100, 44100, 1, 1, false }, { 48000, 48000, 1, 1, false }, { 88200, 44100, 1, 2, true },
-        { 176400, 44100, 1, 4, true }, { 96000, 48000, 1, 2, true },  { 192000, 48000, 1, 4, true },
-        { 22050, 44100, 2, 1, true },  { 32000, 48000, 3, 2, true },  { 37800, 44100, 7, 6, true },
-        { 50000, 48000, 24, 25, true }, { 44100.5, 44100, 1, 1, true }, { 8000, 48000, 6, 1, true },
-        { 384000, 48000, 1, 8, true },  { 11025, 44100, 4, 1, true },
+        {44100, 44100, 1, 1, false},  {48000, 48000, 1, 1, false},  {88200, 44100, 1, 2, true},
+        {176400, 44100, 1, 4, true},  {96000, 48000, 1, 2, true},   {192000, 48000, 1, 4, true},
+        {22050, 44100, 2, 1, true},   {32000, 48000, 3, 2, true},   {37800, 44100, 7, 6, true},
+        {50000, 48000, 24, 25, true}, {44100.5, 44100, 1, 1, true}, {8000, 48000, 6, 1, true},
+        {384000, 48000, 1, 8, true},  {11025, 44100, 4, 1, true},
     };
     for (const auto& c : cases)
     {
@@ -41,8 +41,8 @@ TEST (StoredRateChoice, exactFractionsForRatesSharingADivisorWithAStoredRate)
 
 TEST (StoredRateChoice, nonPositiveOrInvalidRatesKeepTheStoredResponses)
 {
-    for (double r : { 0.0, 0.5, -44100.0, std::numeric_limits<double>::quiet_NaN(),
-                      std::numeric_limits<double>::infinity() })
+    for (double r :
+         {0.0, 0.5, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         SCOPED_TRACE (r);
         const auto choice = QVT::chooseStoredRate (r);
@@ -61,10 +61,10 @@ TEST (StoredRateChoice, everyRateFrom8To384kHzFitsTheTablesWithinAHundredthOfAPe
     for (int r = 8000; r <= 384000; ++r)
     {
         const auto c = QVT::chooseStoredRate (r);
-        const bool fits = c.downFactor >= 1 && c.downFactor <= QVT::IRResampler::maxFactor && c.upFactor >= 1
-                          && c.upFactor <= QVT::IRResampler::maxFactor && c.secondDownFactor >= 1
-                          && c.secondDownFactor <= QVT::IRResampler::maxFactor && c.secondUpFactor >= 1
-                          && c.secondUpFactor <= QVT::IRResampler::maxFactor;
+        const bool fits = c.downFactor >= 1 && c.downFactor <= QVT::IRResampler::maxFactor && c.upFactor >= 1 &&
+                          c.upFactor <= QVT::IRResampler::maxFactor && c.secondDownFactor >= 1 &&
+                          c.secondDownFactor <= QVT::IRResampler::maxFactor && c.secondUpFactor >= 1 &&
+                          c.secondUpFactor <= QVT::IRResampler::maxFactor;
         ASSERT_TRUE (fits) << r << " Hz";
         const double served = c.baseRate * c.upFactor / c.downFactor * c.secondUpFactor / c.secondDownFactor;
         ASSERT_LT (std::abs (served - r) / r, 1e-4) << r << " Hz";

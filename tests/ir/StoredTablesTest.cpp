@@ -14,11 +14,11 @@ struct Levels
 
 Levels levelsOf (QVT::IR::Table t)
 {
-    Levels l { 0.0, 0.0 };
+    Levels l{0.0, 0.0};
     for (size_t i = 0; i < t.length; ++i)
     {
-        l.peak = std::max (l.peak, (double) std::abs (t.data[i]));
-        l.energy += (double) t.data[i] * t.data[i];
+        l.peak = std::max (l.peak, (double)std::abs (t.data[i]));
+        l.energy += (double)t.data[i] * t.data[i];
     }
     return l;
 }
@@ -26,7 +26,7 @@ Levels levelsOf (QVT::IR::Table t)
 bool allFinite (QVT::IR::Table t)
 {
     for (size_t i = 0; i < t.length; ++i)
-        if (! std::isfinite (t.data[i]))
+        if (!std::isfinite (t.data[i]))
             return false;
     return true;
 }
@@ -42,22 +42,22 @@ struct RateLevels
 };
 
 const RateLevels rates[] = {
-    { 44100,
-      { 41663, 133630, 189667, 202893, 249518, 256126, 287874, 329488, 372452, 396854 },
-      0.8912,
-      0.8914,
-      120.0,
-      1320.0,
-      4410,
-      { 1.2, 0.85 } },
-    { 48000,
-      { 45344, 145445, 206429, 220825, 271569, 278762, 313320, 358609, 405378, 480033 },
-      0.758,
-      0.775,
-      94.0,
-      1018.0,
-      4800,
-      { 1.28, 0.74 } },
+    {44100,
+     {41663, 133630, 189667, 202893, 249518, 256126, 287874, 329488, 372452, 396854},
+     0.8912,
+     0.8914,
+     120.0,
+     1320.0,
+     4410,
+     {1.2, 0.85}},
+    {48000,
+     {45344, 145445, 206429, 220825, 271569, 278762, 313320, 358609, 405378, 480033},
+     0.758,
+     0.775,
+     94.0,
+     1018.0,
+     4800,
+     {1.28, 0.74}},
 };
 } // namespace
 
@@ -120,9 +120,9 @@ TEST (StoredTables, earlyReflectionChannelsAreHalvesOfOneStereoTable)
 
 TEST (StoredTables, unknownRatesIndicesAndChannelsGiveEmptyTables)
 {
-    const QVT::IR::Table bad[] = { QVT::IR::tail (44100, -1), QVT::IR::tail (48000, QVT::IR::numTails),
-                                   QVT::IR::tail (96000, 0),  QVT::IR::earlyReflections (44100, 2),
-                                   QVT::IR::earlyReflections (0, 0) };
+    const QVT::IR::Table bad[] = {QVT::IR::tail (44100, -1), QVT::IR::tail (48000, QVT::IR::numTails),
+                                  QVT::IR::tail (96000, 0), QVT::IR::earlyReflections (44100, 2),
+                                  QVT::IR::earlyReflections (0, 0)};
     for (const auto& t : bad)
     {
         EXPECT_EQ (t.data, nullptr);

@@ -10,7 +10,7 @@ using nimbrel::test::DecayMeasurement;
 
 namespace
 {
-constexpr double bands[] = { 125, 250, 500, 1000, 2000, 4000, 8000 };
+constexpr double bands[] = {125, 250, 500, 1000, 2000, 4000, 8000};
 constexpr int numBands = 7;
 enum Band
 {
@@ -33,11 +33,11 @@ struct TailDecay
 TailDecay measure (int rate, int index)
 {
     const auto t = QVT::IR::tail (rate, index);
-    TailDecay d {};
+    TailDecay d{};
     for (int b = 0; b < numBands; ++b)
         d.t60[b] = DecayMeasurement::bandDecayTime (t.data, t.length, rate, bands[b]);
-    d.midEdt = 0.5 * (DecayMeasurement::bandEarlyDecayTime (t.data, t.length, rate, 500.0)
-                      + DecayMeasurement::bandEarlyDecayTime (t.data, t.length, rate, 1000.0));
+    d.midEdt = 0.5 * (DecayMeasurement::bandEarlyDecayTime (t.data, t.length, rate, 500.0) +
+                      DecayMeasurement::bandEarlyDecayTime (t.data, t.length, rate, 1000.0));
     return d;
 }
 
@@ -59,8 +59,8 @@ TEST_P (TailDecayAtRate, decaysLikeAPlateInTheNamedTimes)
         SCOPED_TRACE (testing::Message() << rate << " Hz, tail " << i);
         const double named = QVT::IR::tailDecayMilliseconds (i) / 1000.0;
         const auto d = measure (rate, i);
-        std::printf ("  %d  %.2f  %.3f %.3f %.3f %.3f %.3f %.3f %.3f  %.3f\n", i, named, d.t60[0], d.t60[1],
-                     d.t60[2], d.t60[3], d.t60[4], d.t60[5], d.t60[6], d.midEdt);
+        std::printf ("  %d  %.2f  %.3f %.3f %.3f %.3f %.3f %.3f %.3f  %.3f\n", i, named, d.t60[0], d.t60[1], d.t60[2],
+                     d.t60[3], d.t60[4], d.t60[5], d.t60[6], d.midEdt);
 
         EXPECT_NEAR (d.t60[b500], named, 0.05 * named);
         EXPECT_NEAR (d.t60[b1k], named, 0.05 * named);

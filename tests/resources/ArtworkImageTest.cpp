@@ -142,7 +142,7 @@ TEST (ArtworkNeedle, swingsFromLeftRestThroughUprightToTheRight)
     auto crossing = [&] (int f)
     {
         auto frame = frameOf (strip, f, 101);
-        const int row = 150; // 75 logical pixels below the window's top
+        const int row = 140; // 70 logical pixels below the window's top, above the pivot cover
         double sum = 0, weight = 0;
         for (int x = 0; x < frame.getWidth(); ++x)
         {

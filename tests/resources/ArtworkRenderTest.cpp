@@ -7,6 +7,14 @@
 
 namespace
 {
+// A fresh folder path under the temp directory, removed with everything in it at the end.
+struct ScratchFolder
+{
+    juce::File path =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel_artwork_test", {});
+    ~ScratchFolder() { path.deleteRecursively(); }
+};
+
 // Runs the renderer; returns its exit code, or -1 when it cannot be started.
 int runRenderer (const juce::StringArray& args)
 {
@@ -21,8 +29,8 @@ int runRenderer (const juce::StringArray& args)
 
 TEST (ArtworkRenderer, reproducesTheEmbeddedBytes)
 {
-    juce::TemporaryFile folder;
-    auto out = folder.getFile();
+    ScratchFolder folder;
+    auto out = folder.path;
     ASSERT_EQ (runRenderer ({"--font", NIMBREL_FONT_FILE, "--out", out.getFullPathName()}), 0);
 
     struct Embedded
@@ -48,18 +56,16 @@ TEST (ArtworkRenderer, reproducesTheEmbeddedBytes)
         ASSERT_TRUE (out.getChildFile (e.file).loadFileAsData (rendered));
         EXPECT_TRUE (rendered == juce::MemoryBlock (e.data, (size_t)e.size));
     }
-    out.deleteRecursively();
 }
 
 TEST (ArtworkRenderer, refusesMissingArgumentsAndUnreadableFonts)
 {
-    juce::TemporaryFile folder;
-    auto out = folder.getFile().getFullPathName();
+    ScratchFolder folder;
+    auto out = folder.path.getFullPathName();
     EXPECT_EQ (runRenderer ({}), 2);
     EXPECT_EQ (runRenderer ({"--out", out}), 2);
     EXPECT_EQ (runRenderer ({"--font", out + "/missing.otf", "--out", out}), 1);
-    EXPECT_FALSE (folder.getFile().getChildFile ("KnobBig.png").exists());
-    folder.getFile().deleteRecursively();
+    EXPECT_FALSE (folder.path.getChildFile ("KnobBig.png").exists());
 }
 
 } // namespace

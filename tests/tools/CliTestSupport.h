@@ -39,7 +39,8 @@ struct RunResult
 inline RunResult runNimbrel (const juce::StringArray& arguments)
 {
     static const juce::File program (NIMBREL_BINARY_DIR "/tools/nimbrel/nimbrel");
-    auto capture = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel-run", "");
+    auto capture =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel-run", "");
     capture.createDirectory();
 
     auto quote = [] (const juce::String& s) { return "'" + s.replace ("'", "'\\''") + "'"; };
@@ -76,7 +77,7 @@ inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& 
     auto* format = audioFormats().findFormatForFileExtension (file.getFileExtension());
     ASSERT_NE (format, nullptr);
     std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-        file.createOutputStream().release(), rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
+        file.createOutputStream().release(), rate, (unsigned)audio.getNumChannels(), bits, {}, 0));
     ASSERT_NE (writer, nullptr);
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
@@ -96,8 +97,8 @@ inline AudioFromFile readAudio (const juce::File& file)
         return result;
     result.sampleRate = reader->sampleRate;
     result.bits = reader->bitsPerSample;
-    result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&result.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    result.audio.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read (&result.audio, 0, (int)reader->lengthInSamples, 0, true, true);
     return result;
 }
 
@@ -110,9 +111,10 @@ inline juce::AudioBuffer<float> testSignal (int channels, int samples, double ra
         for (int i = 0; i < samples; ++i)
         {
             auto t = i / rate;
-            audio.setSample (ch, i, (float) (0.4 * std::sin (2.0 * M_PI * (200.0 + 800.0 * t + 50.0 * ch) * t)
-                                                 * std::exp (-3.0 * t)
-                                             + (i < samples / 4 ? 0.2 * (random.nextFloat() - 0.5) : 0.0)));
+            audio.setSample (
+                ch, i,
+                (float)(0.4 * std::sin (2.0 * M_PI * (200.0 + 800.0 * t + 50.0 * ch) * t) * std::exp (-3.0 * t) +
+                        (i < samples / 4 ? 0.2 * (random.nextFloat() - 0.5) : 0.0)));
         }
     return audio;
 }

@@ -8,7 +8,10 @@ using QVT::Cli::SampleFormat;
 
 namespace
 {
-juce::StringArray split (const char* line) { return juce::StringArray::fromTokens (line, " ", "\""); }
+juce::StringArray split (const char* line)
+{
+    return juce::StringArray::fromTokens (line, " ", "\"");
+}
 
 TEST (CommandLine, renderTakesEveryOptionInEitherSpelling)
 {
@@ -25,9 +28,8 @@ TEST (CommandLine, renderTakesEveryOptionInEitherSpelling)
     EXPECT_EQ (s.format, SampleFormat::int16);
 
     // Parameter texts pass through untouched and in order (a negative value is a value, not an option).
-    const std::vector<std::pair<juce::String, juce::String>> expected {
-        { "Power", "off" }, { "BassCut", "200Hz" }, { "Damper", "10" }, { "Delay", "-5" }, { "Mix", "50%" }
-    };
+    const std::vector<std::pair<juce::String, juce::String>> expected{
+        {"Power", "off"}, {"BassCut", "200Hz"}, {"Damper", "10"}, {"Delay", "-5"}, {"Mix", "50%"}};
     EXPECT_EQ (s.parameterTexts, expected);
 }
 
@@ -53,10 +55,14 @@ TEST (CommandLine, defaultsAndOtherCommands)
 
 TEST (CommandLine, helpForTheOverviewAndEachCommand)
 {
-    struct Case { const char* line; const char* topic; };
-    for (auto c : { Case { "", "" }, Case { "--help", "" }, Case { "-h", "" }, Case { "help render", "render" },
-                    Case { "render --help", "render" }, Case { "ir out.wav --damper 3 -h", "ir" },
-                    Case { "demo --help", "demo" } })
+    struct Case
+    {
+        const char* line;
+        const char* topic;
+    };
+    for (auto c :
+         {Case{"", ""}, Case{"--help", ""}, Case{"-h", ""}, Case{"help render", "render"},
+          Case{"render --help", "render"}, Case{"ir out.wav --damper 3 -h", "ir"}, Case{"demo --help", "demo"}})
     {
         SCOPED_TRACE (c.line);
         auto parsed = parseCommandLine (split (c.line));
@@ -68,28 +74,32 @@ TEST (CommandLine, helpForTheOverviewAndEachCommand)
 
 TEST (CommandLine, refusesBadArgumentsWithAReason)
 {
-    struct Case { const char* line; const char* reason; };
+    struct Case
+    {
+        const char* line;
+        const char* reason;
+    };
     const Case cases[] = {
-        { "play a.wav", "unknown command \"play\"" },
-        { "render a.wav b.wav --reverb 3", "unknown option \"--reverb\" for render" },
-        { "render a.wav b.wav -x", "unknown option \"-x\"" },
-        { "ir a.wav --mix 50", "unknown option \"--mix\" for ir" },
-        { "demo --damper 3", "unknown option \"--damper\" for demo" },
-        { "render a.wav b.wav --mix", "--mix needs a value" },
-        { "render a.wav", "render needs an input and an output file" },
-        { "render a.wav b.wav c.wav", "render needs an input and an output file" },
-        { "ir", "ir needs one output file" },
-        { "demo one two", "demo takes at most one folder" },
-        { "render a.wav b.wav --block 0", "--block needs a whole number of samples from 1 to 16384" },
-        { "render a.wav b.wav --block 1.5", "--block needs a whole number" },
-        { "render a.wav b.wav --block 99999999999", "--block needs a whole number" },
-        { "render a.wav b.wav --tail -1", "--tail needs seconds from 0 to 600" },
-        { "render a.wav b.wav --tail nan", "--tail needs seconds" },
-        { "render a.wav b.wav --tail 1e9", "--tail needs seconds" },
-        { "render a.wav b.wav --tail 2s", "--tail needs seconds" },
-        { "render a.wav b.wav --bits 8", "--bits must be 16, 24 or 32f" },
-        { "ir a.wav --rate 44.1k", "--rate needs a whole number of Hz" },
-        { "ir a.wav --rate 1000", "--rate needs a whole number of Hz" },
+        {"play a.wav", "unknown command \"play\""},
+        {"render a.wav b.wav --reverb 3", "unknown option \"--reverb\" for render"},
+        {"render a.wav b.wav -x", "unknown option \"-x\""},
+        {"ir a.wav --mix 50", "unknown option \"--mix\" for ir"},
+        {"demo --damper 3", "unknown option \"--damper\" for demo"},
+        {"render a.wav b.wav --mix", "--mix needs a value"},
+        {"render a.wav", "render needs an input and an output file"},
+        {"render a.wav b.wav c.wav", "render needs an input and an output file"},
+        {"ir", "ir needs one output file"},
+        {"demo one two", "demo takes at most one folder"},
+        {"render a.wav b.wav --block 0", "--block needs a whole number of samples from 1 to 16384"},
+        {"render a.wav b.wav --block 1.5", "--block needs a whole number"},
+        {"render a.wav b.wav --block 99999999999", "--block needs a whole number"},
+        {"render a.wav b.wav --tail -1", "--tail needs seconds from 0 to 600"},
+        {"render a.wav b.wav --tail nan", "--tail needs seconds"},
+        {"render a.wav b.wav --tail 1e9", "--tail needs seconds"},
+        {"render a.wav b.wav --tail 2s", "--tail needs seconds"},
+        {"render a.wav b.wav --bits 8", "--bits must be 16, 24 or 32f"},
+        {"ir a.wav --rate 44.1k", "--rate needs a whole number of Hz"},
+        {"ir a.wav --rate 1000", "--rate needs a whole number of Hz"},
     };
     for (auto& c : cases)
     {

@@ -7,6 +7,10 @@ namespace QVT::Artwork
 {
 namespace
 {
+constexpr float coverTop = 76.0f; // logical pixels below the window's top
+constexpr float coverHalfWidth = 40.0f;
+constexpr float coverHalfHeight = 22.0f;
+
 // A tapered blade from below the window up just past the scale arc.
 juce::Path needleShape (float travel)
 {
@@ -21,6 +25,23 @@ juce::Path needleShape (float travel)
     p.closeSubPath();
     p.applyTransform (juce::AffineTransform::rotation (M::angleForTravel (travel)).translated (M::pivotX, M::pivotY));
     return p;
+}
+
+// The black dome over the movement at the bottom of the window; the needle comes out from under
+// it. Drawn in every frame, so it stays put while the needle swings.
+void paintPivotCover (juce::Graphics& g)
+{
+    namespace M = MeterGeometry;
+    auto dome = juce::Rectangle<float> (2.0f * coverHalfWidth, 2.0f * coverHalfHeight)
+                    .withCentre ({M::pivotX, coverTop + coverHalfHeight});
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    g.fillEllipse (dome.translated (1.2f, -1.0f).expanded (1.0f));
+    juce::ColourGradient fill (juce::Colour (0xff3a3b3d), dome.getCentreX(), dome.getY(), juce::Colour (0xff0c0c0d),
+                               dome.getCentreX(), dome.getY() + 12.0f, false);
+    g.setGradientFill (fill);
+    g.fillEllipse (dome);
+    g.setColour (juce::Colours::white.withAlpha (0.25f));
+    g.drawEllipse (dome.reduced (0.6f), 0.5f);
 }
 } // namespace
 
@@ -38,6 +59,7 @@ juce::Image NeedlePainter::renderFrame (float travel) const
     g.fillPath (needle, juce::AffineTransform::translation (1.6f, 2.2f));
     g.setColour (juce::Colour (0xff141414));
     g.fillPath (needle);
+    paintPivotCover (g);
     return image;
 }
 

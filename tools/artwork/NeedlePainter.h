@@ -4,8 +4,9 @@
 
 namespace QVT::Artwork
 {
-/** The meter needle alone on a transparent ground, with its faint shadow on the face. Frame 0
-    rests at the left end of the scale, frame 50 stands upright, frame 100 at the right end. */
+/** The meter needle on a transparent ground, with its faint shadow on the face and the dome that
+    hides its pivot. Frame 0 rests at the left end of the scale, frame 50 stands upright, frame 100
+    at the right end. */
 class NeedlePainter
 {
 public:

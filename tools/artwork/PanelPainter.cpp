@@ -163,7 +163,7 @@ void PanelPainter::paintCentreSection (juce::Graphics& g) const
     }
     g.setColour (juce::Colour (0xff0b0b0c));
     g.fillEllipse (lamp.reduced (0.5f));
-    lettering.engrave (g, "POWER", {lamp.getCentreX(), lamp.getBottom() + 10.0f}, 4.2f, 0.25f, silverInk, 0.0f);
+    lettering.engrave (g, "POWER", {lamp.getCentreX(), lamp.getBottom() + 10.0f}, 4.8f, 0.22f, silverInk, 0.0f);
 
     // Meter bezel around the window.
     auto window = meterWindow.toFloat();
@@ -176,7 +176,7 @@ void PanelPainter::paintCentreSection (juce::Graphics& g) const
     g.setColour (juce::Colours::black);
     g.fillRect (window.expanded (1.0f));
 
-    lettering.engrave (g, "STEREO PLATE REVERBERATOR", {window.getCentreX(), window.getBottom() + 17.0f}, 4.6f, 0.35f,
+    lettering.engrave (g, "STEREO PLATE REVERBERATOR", {window.getCentreX(), window.getBottom() + 17.0f}, 5.2f, 0.3f,
                        silverInk.withAlpha (0.75f), 0.0f);
 }
 
@@ -256,7 +256,7 @@ void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
         g.setColour (d.vu > 0.0f ? red : ink);
         g.drawLine (juce::Line<float> (polar (pivot, M::scaleRadius, a), polar (pivot, M::scaleRadius + 7.0f, a)),
                     1.1f);
-        g.fillPath (lettering.centredText (d.label, polar (pivot, M::scaleRadius + 14.0f, a), 5.8f));
+        g.fillPath (lettering.centredText (d.label, polar (pivot, M::scaleRadius + 14.0f, a), 6.4f));
     }
     for (auto vu : {-15.0f, -8.0f, -6.0f, -4.0f, -2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f})
     {
@@ -281,7 +281,7 @@ void PanelPainter::paintMeterFace (juce::Graphics& g, bool lit) const
                                        polar (pivot, M::scaleRadius, a)),
                     0.8f);
         if (major)
-            g.fillPath (lettering.centredText (juce::String (percent), polar (pivot, M::scaleRadius - 10.0f, a), 3.8f));
+            g.fillPath (lettering.centredText (juce::String (percent), polar (pivot, M::scaleRadius - 10.5f, a), 4.4f));
     }
 
     g.fillPath (lettering.centredText ("VU", {M::pivotX, h - 22.0f}, 10.0f, 0.1f));

@@ -50,7 +50,7 @@ double DecayAnalysis::t30 (const std::vector<double>& edcDb, double sampleRate)
     {
         if (edcDb[i] > -5.0)
             continue;
-        const double t = (double) i / sampleRate;
+        const double t = (double)i / sampleRate;
         n += 1;
         st += t;
         sy += edcDb[i];
@@ -62,8 +62,8 @@ double DecayAnalysis::t30 (const std::vector<double>& edcDb, double sampleRate)
 
 double DecayAnalysis::midDecayTime (const std::vector<double>& x, double sampleRate)
 {
-    return 0.5 * (t30 (energyDecayCurve (octaveBand (x, sampleRate, 500.0)), sampleRate)
-                  + t30 (energyDecayCurve (octaveBand (x, sampleRate, 1000.0)), sampleRate));
+    return 0.5 * (t30 (energyDecayCurve (octaveBand (x, sampleRate, 500.0)), sampleRate) +
+                  t30 (energyDecayCurve (octaveBand (x, sampleRate, 1000.0)), sampleRate));
 }
 
 } // namespace nimbrel::irgen

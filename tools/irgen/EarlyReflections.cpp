@@ -12,7 +12,7 @@ namespace nimbrel::irgen
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr int iterations = 200;
+constexpr int iterations = 100;
 constexpr double startCrest = 2.7; // first guess of peak over local RMS at a channel's start
 
 /** Amplitude envelope of a channel: a decay with time constant tau (seconds), faded by a half
@@ -20,12 +20,12 @@ constexpr double startCrest = 2.7; // first guess of peak over local RMS at a ch
 std::vector<double> envelope (size_t length, int rate, double tau)
 {
     std::vector<double> e (length);
-    const auto fadeStart = (size_t) (0.6 * (double) length);
+    const auto fadeStart = (size_t)(0.6 * (double)length);
     for (size_t i = 0; i < length; ++i)
     {
-        double v = std::exp (-(double) i / rate / tau);
+        double v = std::exp (-(double)i / rate / tau);
         if (i >= fadeStart)
-            v *= 0.5 + 0.5 * std::cos (pi * (double) (i - fadeStart) / (double) (length - fadeStart));
+            v *= 0.5 + 0.5 * std::cos (pi * (double)(i - fadeStart) / (double)(length - fadeStart));
         e[i] = v;
     }
     return e;
@@ -56,7 +56,7 @@ std::vector<double> envelopeFor (size_t length, int rate, double crest, double p
 /** Root mean square over a sliding 3 ms window, never zero. */
 std::vector<double> localRms (const std::vector<double>& x, int rate)
 {
-    const auto half = (size_t) std::max (1, rate / 667);
+    const auto half = (size_t)std::max (1, rate / 667);
     std::vector<double> prefix (x.size() + 1, 0.0);
     for (size_t i = 0; i < x.size(); ++i)
         prefix[i + 1] = prefix[i] + x[i] * x[i];
@@ -65,7 +65,7 @@ std::vector<double> localRms (const std::vector<double>& x, int rate)
     {
         const size_t lo = i >= half ? i - half : 0;
         const size_t hi = std::min (x.size(), i + half + 1);
-        r[i] = std::sqrt ((prefix[hi] - prefix[lo]) / (double) (hi - lo)) + 1e-12;
+        r[i] = std::sqrt ((prefix[hi] - prefix[lo]) / (double)(hi - lo)) + 1e-12;
     }
     return r;
 }
@@ -109,7 +109,7 @@ std::vector<double> EarlyReflections::flatten (const std::vector<double>& plateR
     while (fftSize < 2 * length) // flat also between the response's own bins
         fftSize *= 2;
     const Fft fft (fftSize);
-    const double n = (double) fftSize;
+    const double n = (double)fftSize;
 
     const auto env = envelopeFor (length, rate, crest, peak, energy);
     const double level = std::sqrt (energy / sumOfSquares (env));
@@ -133,7 +133,7 @@ std::vector<double> EarlyReflections::flatten (const std::vector<double>& plateR
 
         // Frequency: keep the phase, make every magnitude equal, at the wanted energy.
         const double magnitude = std::sqrt (n * energy / (n - 2.0));
-        std::fill (spectrum.begin(), spectrum.end(), std::complex<double> {});
+        std::fill (spectrum.begin(), spectrum.end(), std::complex<double>{});
         for (size_t i = 0; i < length; ++i)
             spectrum[i] = x[i];
         fft.forward (spectrum.data());

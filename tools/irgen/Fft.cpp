@@ -12,7 +12,7 @@ Fft::Fft (size_t size) : n (size), bitReversed (size), twiddles (size / 2)
         throw std::invalid_argument ("Fft size must be a power of two");
 
     int bits = 0;
-    while (((size_t) 1 << bits) < n)
+    while (((size_t)1 << bits) < n)
         ++bits;
     for (size_t i = 0; i < n; ++i)
     {
@@ -23,8 +23,8 @@ Fft::Fft (size_t size) : n (size), bitReversed (size), twiddles (size / 2)
     }
     for (size_t k = 0; k < n / 2; ++k)
     {
-        const double angle = -2.0 * 3.14159265358979323846 * (double) k / (double) n;
-        twiddles[k] = { std::cos (angle), std::sin (angle) };
+        const double angle = -2.0 * 3.14159265358979323846 * (double)k / (double)n;
+        twiddles[k] = {std::cos (angle), std::sin (angle)};
     }
 }
 

@@ -37,9 +37,9 @@ LevelShaper::Result LevelShaper::shape (std::vector<double>& x, double peak, dou
     const size_t n = x.size();
     std::vector<double> totalDip (n, 0.0); // accumulated attenuation in nepers, for the report
 
-    std::vector<double> bump ((size_t) (2 * halfWidth + 1));
+    std::vector<double> bump ((size_t)(2 * halfWidth + 1));
     for (int k = -halfWidth; k <= halfWidth; ++k)
-        bump[(size_t) (k + halfWidth)] = 0.5 + 0.5 * std::cos (3.141592653589793 * k / (halfWidth + 1));
+        bump[(size_t)(k + halfWidth)] = 0.5 + 0.5 * std::cos (3.141592653589793 * k / (halfWidth + 1));
 
     std::vector<double> dip (n);
     for (int iteration = 0; iteration < 200; ++iteration)
@@ -58,10 +58,10 @@ LevelShaper::Result LevelShaper::shape (std::vector<double>& x, double peak, dou
             if (a <= peak)
                 continue;
             const double depth = std::log (a / peak) * 1.02;
-            const size_t lo = i >= (size_t) halfWidth ? i - (size_t) halfWidth : 0;
-            const size_t hi = std::min (n - 1, i + (size_t) halfWidth);
+            const size_t lo = i >= (size_t)halfWidth ? i - (size_t)halfWidth : 0;
+            const size_t hi = std::min (n - 1, i + (size_t)halfWidth);
             for (size_t j = lo; j <= hi; ++j)
-                dip[j] = std::max (dip[j], depth * bump[j + (size_t) halfWidth - i]);
+                dip[j] = std::max (dip[j], depth * bump[j + (size_t)halfWidth - i]);
         }
         for (size_t i = 0; i < n; ++i)
         {
@@ -74,15 +74,16 @@ LevelShaper::Result LevelShaper::shape (std::vector<double>& x, double peak, dou
     scale (x, peak / absolutePeak (x));
 
     Result r;
+    const double audibleDip = 0.1 * std::log (10.0) / 20.0; // 0.1 dB in nepers
     size_t dipped = 0;
     double deepest = 0.0;
     for (double d : totalDip)
     {
-        dipped += d > 0.0 ? 1 : 0;
+        dipped += d > audibleDip ? 1 : 0;
         deepest = std::max (deepest, d);
     }
     r.maxDipDb = 20.0 * deepest / std::log (10.0);
-    r.dippedFraction = n > 0 ? (double) dipped / (double) n : 0.0;
+    r.dippedFraction = n > 0 ? (double)dipped / (double)n : 0.0;
     return r;
 }
 

@@ -16,7 +16,7 @@ public:
     struct Result
     {
         double maxDipDb = 0.0;       // deepest gain reduction applied
-        double dippedFraction = 0.0; // share of samples whose gain was reduced at all
+        double dippedFraction = 0.0; // share of samples whose gain dropped by more than 0.1 dB
     };
 
     explicit LevelShaper (int sampleRate);

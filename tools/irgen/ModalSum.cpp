@@ -10,18 +10,21 @@ namespace nimbrel::irgen
 {
 namespace
 {
-constexpr size_t gridSize = (size_t) 1 << 19;
+constexpr size_t gridSize = (size_t)1 << 19;
 constexpr double fadeStart = 16000.0;
 constexpr double fadeEnd = 20000.0;
 } // namespace
 
-ModalSum::ModalSum (const PlateModel& p, int pickupIndex, int sampleRate) : plate (p), pickup (pickupIndex), rate (sampleRate) {}
+ModalSum::ModalSum (const PlateModel& p, int pickupIndex, int sampleRate) :
+    plate (p), pickup (pickupIndex), rate (sampleRate)
+{
+}
 
 double ModalSum::transducerGain (double f)
 {
     const double driverCorner = 60.0;
     const double r = (f / driverCorner) * (f / driverCorner);
-    const double driver = r / std::sqrt (1.0 + r * r);               // 2nd-order high-pass
+    const double driver = r / std::sqrt (1.0 + r * r); // 2nd-order high-pass
     const double pickupResponse = std::sqrt (1.0 + (f / 2000.0) * (f / 2000.0));
     double top = 1.0;
     if (f >= fadeEnd)
@@ -42,7 +45,7 @@ std::vector<double> ModalSum::render (size_t length) const
         const double gain = mode.gain[pickup] * transducerGain (mode.frequency);
         if (gain == 0.0 || mode.frequency >= 0.5 * rate)
             continue;
-        const auto bin = (size_t) std::lround (mode.frequency * (double) gridSize / rate);
+        const auto bin = (size_t)std::lround (mode.frequency * (double)gridSize / rate);
         lines[bin] += gain;
     }
     Fft (gridSize).inverse (lines.data());

@@ -7,8 +7,8 @@ namespace nimbrel::irgen
 namespace
 {
 constexpr double midFrequency = 707.0;
-constexpr double steelLossFloor = 0.12;     // 1/s
-constexpr double steelLossSlope = 2.4e-8;   // 1/s per Hz^2: +1.5 1/s at 8 kHz
+constexpr double steelLossFloor = 0.12;   // 1/s
+constexpr double steelLossSlope = 2.4e-8; // 1/s per Hz^2: +1.5 1/s at 8 kHz
 
 double damperShape (double f)
 {

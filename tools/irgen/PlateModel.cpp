@@ -10,9 +10,9 @@ PlateModel::PlateModel (const Parameters& p, double maxFrequency)
 {
     constexpr double pi = 3.14159265358979323846;
     const double rhoH = p.density * p.thickness;
-    const double bending = p.youngsModulus * p.thickness * p.thickness * p.thickness
-                           / (12.0 * (1.0 - p.poissonRatio * p.poissonRatio)) / rhoH; // D / rho h
-    const double membrane = p.tension / rhoH;                                          // T / rho h
+    const double bending = p.youngsModulus * p.thickness * p.thickness * p.thickness /
+                           (12.0 * (1.0 - p.poissonRatio * p.poissonRatio)) / rhoH; // D / rho h
+    const double membrane = p.tension / rhoH;                                       // T / rho h
     const double shapeScale = 2.0 / std::sqrt (p.width * p.height);
     const double omegaMax = 2.0 * pi * maxFrequency * 1.01; // detuning may pull a mode back in
 

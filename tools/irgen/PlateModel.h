@@ -32,23 +32,23 @@ public:
 
     struct Parameters
     {
-        double width = 2.0;          // a, metres
-        double height = 1.0;         // b, metres
-        double thickness = 0.0005;   // h, metres
+        double width = 2.0;        // a, metres
+        double height = 1.0;       // b, metres
+        double thickness = 0.0005; // h, metres
         double youngsModulus = 2.0e11;
-        double density = 7850.0;     // kg / m^3
+        double density = 7850.0; // kg / m^3
         double poissonRatio = 0.3;
-        double tension = 2000.0;     // N / m along the edges
-        double detuning = 0.0015;    // relative standard deviation of the mode frequencies
+        double tension = 2000.0;  // N / m along the edges
+        double detuning = 0.0015; // relative standard deviation of the mode frequencies
         uint64_t seed = 0x51A7E5EED;
-        Point driver { 0.93, 0.41 };
-        Point pickups[2] { { 1.41, 0.67 }, { 0.46, 0.29 } };
+        Point driver{0.93, 0.41};
+        Point pickups[2]{{1.41, 0.67}, {0.46, 0.29}};
     };
 
     struct Mode
     {
-        double frequency;  // Hz
-        double gain[2];    // phi(driver) phi(pickup) / (rho h omega) for each pickup
+        double frequency; // Hz
+        double gain[2];   // phi(driver) phi(pickup) / (rho h omega) for each pickup
     };
 
     /** All modes below maxFrequency, in a fixed order. Both stored rates use one plate: build it

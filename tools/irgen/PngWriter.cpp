@@ -9,7 +9,7 @@
 namespace nimbrel::irgen
 {
 PngWriter::PngWriter (int width, int height, uint32_t background) :
-    w (width), h (height), pixels ((size_t) width * (size_t) height * 3)
+    w (width), h (height), pixels ((size_t)width * (size_t)height * 3)
 {
     fillRect (0, 0, w, h, background);
 }
@@ -18,10 +18,10 @@ void PngWriter::set (int x, int y, uint32_t rgb)
 {
     if (x < 0 || y < 0 || x >= w || y >= h)
         return;
-    auto* p = &pixels[((size_t) y * (size_t) w + (size_t) x) * 3];
-    p[0] = (uint8_t) (rgb >> 16);
-    p[1] = (uint8_t) (rgb >> 8);
-    p[2] = (uint8_t) rgb;
+    auto* p = &pixels[((size_t)y * (size_t)w + (size_t)x) * 3];
+    p[0] = (uint8_t)(rgb >> 16);
+    p[1] = (uint8_t)(rgb >> 8);
+    p[2] = (uint8_t)rgb;
 }
 
 void PngWriter::fillRect (int x, int y, int width, int height, uint32_t rgb)
@@ -33,12 +33,12 @@ void PngWriter::fillRect (int x, int y, int width, int height, uint32_t rgb)
 
 void PngWriter::line (double x0, double y0, double x1, double y1, uint32_t rgb)
 {
-    const int steps = (int) std::ceil (std::max (std::abs (x1 - x0), std::abs (y1 - y0))) + 1;
+    const int steps = (int)std::ceil (std::max (std::abs (x1 - x0), std::abs (y1 - y0))) + 1;
     for (int s = 0; s <= steps; ++s)
     {
-        const double t = (double) s / steps;
-        const int x = (int) std::lround (x0 + t * (x1 - x0));
-        const int y = (int) std::lround (y0 + t * (y1 - y0));
+        const double t = (double)s / steps;
+        const int x = (int)std::lround (x0 + t * (x1 - x0));
+        const int y = (int)std::lround (y0 + t * (y1 - y0));
         set (x, y, rgb);
         set (x, y + 1, rgb); // two pixels thick, readable at a glance
     }
@@ -48,13 +48,11 @@ void PngWriter::text (int x, int y, const std::string& s, uint32_t rgb, int scal
 {
     // 3x5 glyphs, one row per 3-bit group, top row first.
     static const std::map<char, const char*> glyphs = {
-        { '0', "111101101101111" }, { '1', "010110010010111" }, { '2', "111001111100111" },
-        { '3', "111001111001111" }, { '4', "101101111001001" }, { '5', "111100111001111" },
-        { '6', "111100111101111" }, { '7', "111001010010010" }, { '8', "111101111101111" },
-        { '9', "111101111001111" }, { '.', "000000000000010" }, { '-', "000000111000000" },
-        { 'k', "100101110101101" }, { 's', "011100010001110" }, { 'd', "001001111101111" },
-        { 'B', "110101110101110" }, { 'H', "101101111101101" }, { 'z', "111001010100111" },
-        { 'm', "000111111101101" }, { ' ', "000000000000000" },
+        {'0', "111101101101111"}, {'1', "010110010010111"}, {'2', "111001111100111"}, {'3', "111001111001111"},
+        {'4', "101101111001001"}, {'5', "111100111001111"}, {'6', "111100111101111"}, {'7', "111001010010010"},
+        {'8', "111101111101111"}, {'9', "111101111001111"}, {'.', "000000000000010"}, {'-', "000000111000000"},
+        {'k', "100101110101101"}, {'s', "011100010001110"}, {'d', "001001111101111"}, {'B', "110101110101110"},
+        {'H', "101101111101101"}, {'z', "111001010100111"}, {'m', "000111111101101"}, {' ', "000000000000000"},
     };
     int cx = x;
     for (char c : s)
@@ -83,11 +81,11 @@ bool PngWriter::save (const std::string& path) const
         return false;
     }
     png_init_io (png, file);
-    png_set_IHDR (png, info, (png_uint_32) w, (png_uint_32) h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR (png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info (png, info);
     for (int y = 0; y < h; ++y)
-        png_write_row (png, &pixels[(size_t) y * (size_t) w * 3]);
+        png_write_row (png, &pixels[(size_t)y * (size_t)w * 3]);
     png_write_end (png, nullptr);
     png_destroy_write_struct (&png, &info);
     return std::fclose (file) == 0;

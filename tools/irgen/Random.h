@@ -37,7 +37,7 @@ public:
     }
 
     /** Uniform in [0, 1), 53 bits. */
-    double uniform() noexcept { return (double) (next() >> 11) * 0x1.0p-53; }
+    double uniform() noexcept { return (double)(next() >> 11) * 0x1.0p-53; }
 
     /** Uniform in [lo, hi). */
     double uniform (double lo, double hi) noexcept { return lo + (hi - lo) * uniform(); }
@@ -53,7 +53,7 @@ public:
 private:
     static uint64_t rotl (uint64_t x, int k) noexcept { return (x << k) | (x >> (64 - k)); }
 
-    uint64_t state[4] {};
+    uint64_t state[4]{};
 };
 
 } // namespace nimbrel::irgen

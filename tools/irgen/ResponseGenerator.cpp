@@ -18,16 +18,16 @@ constexpr double highestMode = 20000.0;
 
 const PlateModel& thePlate()
 {
-    static const PlateModel plate (PlateModel::Parameters {}, highestMode);
+    static const PlateModel plate (PlateModel::Parameters{}, highestMode);
     return plate;
 }
 
 /** A 10 ms raised-cosine fade over the last samples, so a tail ends without a step. */
 void fadeEnd (std::vector<double>& x, int sampleRate)
 {
-    const size_t fade = std::min (x.size(), (size_t) (sampleRate / 100));
+    const size_t fade = std::min (x.size(), (size_t)(sampleRate / 100));
     for (size_t i = 0; i < fade; ++i)
-        x[x.size() - 1 - i] *= 0.5 - 0.5 * std::cos (3.14159265358979323846 * (double) i / (double) fade);
+        x[x.size() - 1 - i] *= 0.5 - 0.5 * std::cos (3.14159265358979323846 * (double)i / (double)fade);
 }
 
 std::vector<double> decayingTail (const std::vector<double>& undamped, int sampleRate, double midDecay)
@@ -43,7 +43,7 @@ std::vector<double> decayingTail (const std::vector<double>& undamped, int sampl
     twice lands the measured mid-band T30 on the name. */
 std::vector<double> synthesiseTail (const TableTarget& target)
 {
-    const auto undamped = ModalSum (thePlate(), 0, target.sampleRate).render ((size_t) target.length);
+    const auto undamped = ModalSum (thePlate(), 0, target.sampleRate).render ((size_t)target.length);
     double design = target.decaySeconds;
     auto x = decayingTail (undamped, target.sampleRate, design);
     for (int pass = 0; pass < 2; ++pass)
@@ -61,7 +61,8 @@ std::vector<float> ResponseGenerator::generate (const TableTarget& target, Stats
     if (target.tailIndex >= 0)
         channels.push_back (synthesiseTail (target));
     else
-        channels = EarlyReflections (thePlate(), target.sampleRate).synthesise ((size_t) target.length, target.peak, target.energy);
+        channels = EarlyReflections (thePlate(), target.sampleRate)
+                       .synthesise ((size_t)target.length, target.peak, target.energy);
 
     std::vector<float> out;
     Stats combined;
@@ -73,7 +74,7 @@ std::vector<float> ResponseGenerator::generate (const TableTarget& target, Stats
         combined.dippedFraction = std::max (combined.dippedFraction, r.dippedFraction);
         x[0] = 0.0;
         for (double v : x)
-            out.push_back ((float) v);
+            out.push_back ((float)v);
     }
     if (stats != nullptr)
         *stats = combined;

@@ -13,7 +13,7 @@ public:
     struct Stats
     {
         double maxDipDb = 0.0;
-        double dippedFraction = 0.0;
+        double dippedFraction = 0.0; // share of samples dipped by more than 0.1 dB
     };
 
     /** Deterministic: the same target always gives the same samples. */

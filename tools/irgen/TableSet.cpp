@@ -6,9 +6,9 @@ namespace nimbrel::irgen
 {
 namespace
 {
-constexpr int decayMs[10] = { 470, 1100, 1800, 2480, 3150, 3820, 4500, 5160, 5830, 6500 };
-constexpr int lengths44100[10] = { 41663, 133630, 189667, 202893, 249518, 256126, 287874, 329488, 372452, 396854 };
-constexpr int lengths48000[10] = { 45344, 145445, 206429, 220825, 271569, 278762, 313320, 358609, 405378, 480033 };
+constexpr int decayMs[10] = {470, 1100, 1800, 2480, 3150, 3820, 4500, 5160, 5830, 6500};
+constexpr int lengths44100[10] = {41663, 133630, 189667, 202893, 249518, 256126, 287874, 329488, 372452, 396854};
+constexpr int lengths48000[10] = {45344, 145445, 206429, 220825, 271569, 278762, 313320, 358609, 405378, 480033};
 
 /** Energy grows with decay time, a little slower than proportionally: a power law through the
     levels of the shortest and the longest tail. */
@@ -22,7 +22,7 @@ double tailEnergy (double shortest, double longest, int index)
 std::vector<TableTarget> allTables()
 {
     std::vector<TableTarget> tables;
-    for (int rate : { 44100, 48000 })
+    for (int rate : {44100, 48000})
     {
         for (int i = 0; i < 10; ++i)
         {

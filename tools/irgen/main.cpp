@@ -30,7 +30,7 @@ int main (int argc, char** argv)
     {
         ResponseGenerator::Stats stats;
         const auto samples = ResponseGenerator::generate (target, &stats);
-        if (! TableFile::write (folder + "/" + target.name + ".f32", samples))
+        if (!TableFile::write (folder + "/" + target.name + ".f32", samples))
         {
             std::fprintf (stderr, "nimbrel_irgen: cannot write %s in %s\n", target.name.c_str(), folder.c_str());
             return 1;
@@ -38,25 +38,26 @@ int main (int argc, char** argv)
         if (target.sampleRate == 44100 && target.tailIndex >= 0)
             tails44100.push_back (samples);
         // Per channel: the early-reflection tables hold left then right.
-        const size_t channelLength = (size_t) target.length;
+        const size_t channelLength = (size_t)target.length;
         for (size_t first = 0; first < samples.size(); first += channelLength)
         {
             double peak = 0.0, energy = 0.0;
             for (size_t i = first; i < first + channelLength; ++i)
             {
-                peak = std::max (peak, (double) std::abs (samples[i]));
-                energy += (double) samples[i] * samples[i];
+                peak = std::max (peak, (double)std::abs (samples[i]));
+                energy += (double)samples[i] * samples[i];
             }
             std::printf ("%-22s %s %7zu samples, peak %.4f, sum of squares %8.3f\n", target.name.c_str(),
-                         target.tailIndex >= 0 ? "    " : (first == 0 ? "left " : "right"), channelLength, peak, energy);
+                         target.tailIndex >= 0 ? "    " : (first == 0 ? "left " : "right"), channelLength, peak,
+                         energy);
         }
-        std::printf ("%-22s peak dips up to %.2f dB on %.3f %% of the samples\n", "", stats.maxDipDb,
+        std::printf ("%-22s peak dips up to %.2f dB, over 0.1 dB on %.3f %% of the samples\n", "", stats.maxDipDb,
                      100.0 * stats.dippedFraction);
     }
 
     // Tail 5 (3820 ms) shows the plate's character: bright onset, high frequencies dying first.
-    if (! DecayPlot::drawDecayCurves (tails44100, 44100, folder + "/tail_decay_curves.png")
-        || ! DecayPlot::drawSpectrogram (tails44100[5], 44100, folder + "/tail_spectrogram.png"))
+    if (!DecayPlot::drawDecayCurves (tails44100, 44100, folder + "/tail_decay_curves.png") ||
+        !DecayPlot::drawSpectrogram (tails44100[5], 44100, folder + "/tail_spectrogram.png"))
     {
         std::fprintf (stderr, "nimbrel_irgen: cannot write the plots in %s\n", folder.c_str());
         return 1;

@@ -7,152 +7,172 @@ namespace QVT::Cli
 {
 namespace
 {
-    enum class OptionKind
-    {
-        parameter,
-        state,
-        block,
-        tail,
-        bits,
-        rate,
-        plot
+enum class OptionKind
+{
+    parameter,
+    state,
+    block,
+    tail,
+    bits,
+    rate,
+    plot
+};
+
+struct Option
+{
+    const char* name;
+    OptionKind kind;
+    const char* parameterId = nullptr;
+};
+
+// Options each command accepts. Parameter options carry the parameter's ID; their values are
+// texts in the parameter's own units, checked later by the parameter itself.
+const std::vector<Option>& optionsFor (Command command)
+{
+    static const std::vector<Option> render{
+        {"power", OptionKind::parameter, "Power"},
+        {"bass-cut", OptionKind::parameter, "BassCut"},
+        {"damper", OptionKind::parameter, "Damper"},
+        {"delay", OptionKind::parameter, "Delay"},
+        {"mix", OptionKind::parameter, "Mix"},
+        {"state", OptionKind::state},
+        {"block", OptionKind::block},
+        {"tail", OptionKind::tail},
+        {"bits", OptionKind::bits},
     };
-
-    struct Option
-    {
-        const char* name;
-        OptionKind kind;
-        const char* parameterId = nullptr;
+    static const std::vector<Option> ir{
+        {"damper", OptionKind::parameter, "Damper"},
+        {"bass-cut", OptionKind::parameter, "BassCut"},
+        {"delay", OptionKind::parameter, "Delay"},
+        {"rate", OptionKind::rate},
+        {"tail", OptionKind::tail},
+        {"bits", OptionKind::bits},
+        {"block", OptionKind::block},
+        {"plot", OptionKind::plot},
     };
+    static const std::vector<Option> none;
 
-    // Options each command accepts. Parameter options carry the parameter's ID; their values are
-    // texts in the parameter's own units, checked later by the parameter itself.
-    const std::vector<Option>& optionsFor (Command command)
+    switch (command)
     {
-        static const std::vector<Option> render {
-            { "power", OptionKind::parameter, "Power" }, { "bass-cut", OptionKind::parameter, "BassCut" },
-            { "damper", OptionKind::parameter, "Damper" }, { "delay", OptionKind::parameter, "Delay" },
-            { "mix", OptionKind::parameter, "Mix" },       { "state", OptionKind::state },
-            { "block", OptionKind::block },                { "tail", OptionKind::tail },
-            { "bits", OptionKind::bits },
-        };
-        static const std::vector<Option> ir {
-            { "damper", OptionKind::parameter, "Damper" }, { "bass-cut", OptionKind::parameter, "BassCut" },
-            { "delay", OptionKind::parameter, "Delay" },   { "rate", OptionKind::rate },
-            { "tail", OptionKind::tail },                  { "bits", OptionKind::bits },
-            { "block", OptionKind::block },                { "plot", OptionKind::plot },
-        };
-        static const std::vector<Option> none;
-
-        switch (command)
-        {
-            case Command::render: return render;
-            case Command::ir: return ir;
-            case Command::demo:
-            case Command::help: break;
-        }
-        return none;
+        case Command::render:
+            return render;
+        case Command::ir:
+            return ir;
+        case Command::demo:
+        case Command::help:
+            break;
     }
+    return none;
+}
 
-    std::optional<Command> commandNamed (const juce::String& name)
-    {
-        if (name == "render")
-            return Command::render;
-        if (name == "demo")
-            return Command::demo;
-        if (name == "ir")
-            return Command::ir;
+std::optional<Command> commandNamed (const juce::String& name)
+{
+    if (name == "render")
+        return Command::render;
+    if (name == "demo")
+        return Command::demo;
+    if (name == "ir")
+        return Command::ir;
+    return std::nullopt;
+}
+
+bool isHelpFlag (const juce::String& arg)
+{
+    return arg == "--help" || arg == "-h" || arg == "help";
+}
+
+// A decimal number and nothing else: no "inf", "nan", hexadecimal or trailing text.
+std::optional<double> strictNumber (const juce::String& text)
+{
+    if (text.isEmpty() || !text.containsOnly ("0123456789+-.eE") || !text.containsAnyOf ("0123456789"))
         return std::nullopt;
-    }
+    auto utf8 = text.toStdString();
+    char* end = nullptr;
+    auto value = std::strtod (utf8.c_str(), &end);
+    if (end != utf8.c_str() + utf8.size() || !std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
 
-    bool isHelpFlag (const juce::String& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+std::optional<int> strictInteger (const juce::String& text, int lowest, int highest)
+{
+    if (text.isEmpty() || !text.containsOnly ("0123456789") || text.length() > 9)
+        return std::nullopt;
+    auto value = text.getIntValue();
+    if (value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
 
-    // A decimal number and nothing else: no "inf", "nan", hexadecimal or trailing text.
-    std::optional<double> strictNumber (const juce::String& text)
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+constexpr int maxBlockSize = 16384;
+constexpr double maxTailSeconds = 600.0;
+
+// Applies one option's value; returns an error or an empty string.
+juce::String apply (const Option& option, const juce::String& value, Settings& settings)
+{
+    auto flag = juce::String ("--") + option.name;
+    switch (option.kind)
     {
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE") || ! text.containsAnyOf ("0123456789"))
-            return std::nullopt;
-        auto utf8 = text.toStdString();
-        char* end = nullptr;
-        auto value = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-            return std::nullopt;
-        return value;
+        case OptionKind::parameter:
+            settings.parameterTexts.emplace_back (option.parameterId, value);
+            return {};
+
+        case OptionKind::state:
+            settings.statePath = value;
+            return {};
+
+        case OptionKind::plot:
+            settings.plotPath = value;
+            return {};
+
+        case OptionKind::block:
+            if (auto size = strictInteger (value, 1, maxBlockSize))
+            {
+                settings.blockSize = *size;
+                return {};
+            }
+            return flag + " needs a whole number of samples from 1 to " + juce::String (maxBlockSize) + ", not " +
+                   quoted (value);
+
+        case OptionKind::tail:
+            if (auto seconds = strictNumber (value); seconds && *seconds >= 0.0 && *seconds <= maxTailSeconds)
+            {
+                settings.tailSeconds = *seconds;
+                return {};
+            }
+            return flag + " needs seconds from 0 to " + juce::String (maxTailSeconds) + ", not " + quoted (value);
+
+        case OptionKind::bits:
+            if (value == "16")
+                settings.format = SampleFormat::int16;
+            else if (value == "24")
+                settings.format = SampleFormat::int24;
+            else if (value == "32f")
+                settings.format = SampleFormat::float32;
+            else
+                return flag + " must be 16, 24 or 32f, not " + quoted (value);
+            return {};
+
+        case OptionKind::rate:
+            if (auto rate = strictInteger (value, 8000, 192000))
+            {
+                settings.sampleRate = *rate;
+                return {};
+            }
+            return flag + " needs a whole number of Hz from 8000 to 192000, not " + quoted (value);
     }
+    return {};
+}
 
-    std::optional<int> strictInteger (const juce::String& text, int lowest, int highest)
-    {
-        if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 9)
-            return std::nullopt;
-        auto value = text.getIntValue();
-        if (value < lowest || value > highest)
-            return std::nullopt;
-        return value;
-    }
-
-    juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
-
-    constexpr int maxBlockSize = 16384;
-    constexpr double maxTailSeconds = 600.0;
-
-    // Applies one option's value; returns an error or an empty string.
-    juce::String apply (const Option& option, const juce::String& value, Settings& settings)
-    {
-        auto flag = juce::String ("--") + option.name;
-        switch (option.kind)
-        {
-            case OptionKind::parameter:
-                settings.parameterTexts.emplace_back (option.parameterId, value);
-                return {};
-
-            case OptionKind::state:
-                settings.statePath = value;
-                return {};
-
-            case OptionKind::plot:
-                settings.plotPath = value;
-                return {};
-
-            case OptionKind::block:
-                if (auto size = strictInteger (value, 1, maxBlockSize))
-                {
-                    settings.blockSize = *size;
-                    return {};
-                }
-                return flag + " needs a whole number of samples from 1 to " + juce::String (maxBlockSize) + ", not "
-                     + quoted (value);
-
-            case OptionKind::tail:
-                if (auto seconds = strictNumber (value); seconds && *seconds >= 0.0 && *seconds <= maxTailSeconds)
-                {
-                    settings.tailSeconds = *seconds;
-                    return {};
-                }
-                return flag + " needs seconds from 0 to " + juce::String (maxTailSeconds) + ", not " + quoted (value);
-
-            case OptionKind::bits:
-                if (value == "16")
-                    settings.format = SampleFormat::int16;
-                else if (value == "24")
-                    settings.format = SampleFormat::int24;
-                else if (value == "32f")
-                    settings.format = SampleFormat::float32;
-                else
-                    return flag + " must be 16, 24 or 32f, not " + quoted (value);
-                return {};
-
-            case OptionKind::rate:
-                if (auto rate = strictInteger (value, 8000, 192000))
-                {
-                    settings.sampleRate = *rate;
-                    return {};
-                }
-                return flag + " needs a whole number of Hz from 8000 to 192000, not " + quoted (value);
-        }
-        return {};
-    }
-
-    ParseResult failure (const juce::String& message) { return { std::nullopt, message }; }
+ParseResult failure (const juce::String& message)
+{
+    return {std::nullopt, message};
+}
 } // namespace
 
 ParseResult parseCommandLine (const juce::StringArray& arguments)
@@ -162,12 +182,13 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
     {
         if (arguments.size() > 1 && commandNamed (arguments[1]))
             settings.helpTopic = arguments[1];
-        return { settings, {} };
+        return {settings, {}};
     }
 
     auto command = commandNamed (arguments[0]);
-    if (! command)
-        return failure ("unknown command " + quoted (arguments[0]) + " (commands: render, demo, ir; see nimbrel --help)");
+    if (!command)
+        return failure ("unknown command " + quoted (arguments[0]) +
+                        " (commands: render, demo, ir; see nimbrel --help)");
 
     settings.command = *command;
     const auto commandName = arguments[0];
@@ -181,20 +202,21 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
         {
             Settings help;
             help.helpTopic = commandName;
-            return { help, {} };
+            return {help, {}};
         }
 
-        if (! arg.startsWith ("-") || arg == "-")
+        if (!arg.startsWith ("-") || arg == "-")
         {
             positional.add (arg);
             continue;
         }
 
-        auto name = arg.startsWith ("--") ? arg.substring (2).upToFirstOccurrenceOf ("=", false, false) : juce::String();
+        auto name =
+            arg.startsWith ("--") ? arg.substring (2).upToFirstOccurrenceOf ("=", false, false) : juce::String();
         auto found = std::find_if (options.begin(), options.end(), [&] (const Option& o) { return name == o.name; });
         if (name.isEmpty() || found == options.end())
-            return failure ("unknown option " + quoted (arg.upToFirstOccurrenceOf ("=", false, false)) + " for "
-                            + commandName + " (see nimbrel " + commandName + " --help)");
+            return failure ("unknown option " + quoted (arg.upToFirstOccurrenceOf ("=", false, false)) + " for " +
+                            commandName + " (see nimbrel " + commandName + " --help)");
 
         juce::String value;
         if (arg.containsChar ('='))
@@ -229,19 +251,23 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
             settings.directory = positional.isEmpty() ? juce::String ("nimbrel-demo") : positional[0];
             break;
 
-        case Command::help: break;
+        case Command::help:
+            break;
     }
 
-    return { settings, {} };
+    return {settings, {}};
 }
 
 int bitsPerSample (SampleFormat format) noexcept
 {
     switch (format)
     {
-        case SampleFormat::int16: return 16;
-        case SampleFormat::int24: return 24;
-        case SampleFormat::float32: return 32;
+        case SampleFormat::int16:
+            return 16;
+        case SampleFormat::int24:
+            return 24;
+        case SampleFormat::float32:
+            return 32;
     }
     return 24;
 }

@@ -12,57 +12,57 @@ namespace QVT::Cli
 {
 namespace
 {
-    struct Track
-    {
-        juce::String fileName, title;
-        juce::AudioBuffer<float> audio;
-        double decaySeconds = -1.0; // after the dry piece ends; negative for the dry track
-    };
+struct Track
+{
+    juce::String fileName, title;
+    juce::AudioBuffer<float> audio;
+    double decaySeconds = -1.0; // after the dry piece ends; negative for the dry track
+};
 
-    juce::String figures (const Track& track, double sampleRate)
-    {
-        auto text = juce::String (track.audio.getNumSamples() / sampleRate, 2) + " s, peak "
-                  + decibelText (peakDecibels (track.audio)) + ", RMS " + decibelText (rmsDecibels (track.audio));
-        if (track.fileName != "dry.wav")
-            text << ", decay to -60 dB "
-                 << (track.decaySeconds >= 0.0 ? juce::String (track.decaySeconds, 2) + " s after the piece ends"
-                                               : juce::String ("not reached"));
-        return text;
-    }
+juce::String figures (const Track& track, double sampleRate)
+{
+    auto text = juce::String (track.audio.getNumSamples() / sampleRate, 2) + " s, peak " +
+                decibelText (peakDecibels (track.audio)) + ", RMS " + decibelText (rmsDecibels (track.audio));
+    if (track.fileName != "dry.wav")
+        text << ", decay to -60 dB "
+             << (track.decaySeconds >= 0.0 ? juce::String (track.decaySeconds, 2) + " s after the piece ends"
+                                           : juce::String ("not reached"));
+    return text;
+}
 
-    juce::Image drawDemo (const std::vector<Track>& tracks, double sampleRate)
-    {
-        constexpr int width = 1600, margin = 16, titleHeight = 24, waveHeight = 110, spectrumHeight = 190, gap = 14;
-        int totalSamples = 0;
-        for (auto& track : tracks)
-            totalSamples = juce::jmax (totalSamples, track.audio.getNumSamples());
+juce::Image drawDemo (const std::vector<Track>& tracks, double sampleRate)
+{
+    constexpr int width = 1600, margin = 16, titleHeight = 24, waveHeight = 110, spectrumHeight = 190, gap = 14;
+    int totalSamples = 0;
+    for (auto& track : tracks)
+        totalSamples = juce::jmax (totalSamples, track.audio.getNumSamples());
 
-        auto height = 44 + (int) tracks.size() * (titleHeight + waveHeight + 4 + spectrumHeight + gap) + 10;
-        juce::Image image (juce::Image::RGB, width, height, true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff080a0c));
+    auto height = 44 + (int)tracks.size() * (titleHeight + waveHeight + 4 + spectrumHeight + gap) + 10;
+    juce::Image image (juce::Image::RGB, width, height, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff080a0c));
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 20.0f, juce::Font::bold));
+    g.drawText ("NIMBREL demo: dry piece and its plate reverberation (" + juce::String (totalSamples / sampleRate, 1) +
+                    " s shown, " + juce::String ((int)sampleRate) + " Hz)",
+                margin, 10, width - 2 * margin, 26, juce::Justification::left);
+
+    int y = 44;
+    for (auto& track : tracks)
+    {
         g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 20.0f, juce::Font::bold));
-        g.drawText ("NIMBREL demo: dry piece and its plate reverberation (" + juce::String (totalSamples / sampleRate, 1)
-                        + " s shown, " + juce::String ((int) sampleRate) + " Hz)",
-                    margin, 10, width - 2 * margin, 26, juce::Justification::left);
-
-        int y = 44;
-        for (auto& track : tracks)
-        {
-            g.setColour (juce::Colours::white);
-            g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 15.0f, juce::Font::plain));
-            g.drawText (track.title + ":  " + figures (track, sampleRate), margin, y, width - 2 * margin, titleHeight,
-                        juce::Justification::left);
-            y += titleHeight;
-            Plot::drawWaveform (g, track.audio, totalSamples, { margin, y, width - 2 * margin, waveHeight });
-            y += waveHeight + 4;
-            Plot::drawSpectrogram (g, track.audio, sampleRate, totalSamples,
-                                   { margin, y, width - 2 * margin, spectrumHeight });
-            y += spectrumHeight + gap;
-        }
-        return image;
+        g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 15.0f, juce::Font::plain));
+        g.drawText (track.title + ":  " + figures (track, sampleRate), margin, y, width - 2 * margin, titleHeight,
+                    juce::Justification::left);
+        y += titleHeight;
+        Plot::drawWaveform (g, track.audio, totalSamples, {margin, y, width - 2 * margin, waveHeight});
+        y += waveHeight + 4;
+        Plot::drawSpectrogram (g, track.audio, sampleRate, totalSamples,
+                               {margin, y, width - 2 * margin, spectrumHeight});
+        y += spectrumHeight + gap;
     }
+    return image;
+}
 } // namespace
 
 int runDemo (const Settings& settings)
@@ -71,18 +71,18 @@ int runDemo (const Settings& settings)
     auto directory = resolvePath (settings.directory);
     if (directory.existsAsFile())
         return reportError ("cannot write the demo into \"" + directory.getFullPathName() + "\": it is a file");
-    if (! directory.createDirectory())
+    if (!directory.createDirectory())
         return reportError ("cannot create the folder \"" + directory.getFullPathName() + "\"");
 
     std::vector<Track> tracks (3);
-    tracks[0] = { "dry.wav", "Dry", synthesiseDemoPiece (sampleRate) };
+    tracks[0] = {"dry.wav", "Dry", synthesiseDemoPiece (sampleRate)};
     const auto dryLength = tracks[0].audio.getNumSamples();
 
     Settings defaults;
     Settings damper10;
     damper10.parameterTexts.emplace_back ("Damper", "10");
-    const std::pair<const Settings*, juce::String> renders[] = { { &defaults, "Default settings" },
-                                                                 { &damper10, "Damper 10" } };
+    const std::pair<const Settings*, juce::String> renders[] = {{&defaults, "Default settings"},
+                                                                {&damper10, "Damper 10"}};
     {
         ProgressBar bar;
         for (int r = 0; r < 2; ++r)
@@ -91,7 +91,7 @@ int runDemo (const Settings& settings)
                                                    [&bar, r] (double done) { bar.update ((r + done) / 2.0); });
             if (outcome.error.isNotEmpty())
                 return reportError (outcome.error);
-            auto& track = tracks[(size_t) r + 1];
+            auto& track = tracks[(size_t)r + 1];
             track.fileName = r == 0 ? "wet-default.wav" : "wet-damper10.wav";
             track.title = renders[r].second + " (" + outcome.parameterTexts.joinIntoString (", ") + ")";
             track.audio = std::move (outcome.output);
@@ -100,8 +100,8 @@ int runDemo (const Settings& settings)
     }
 
     for (auto& track : tracks)
-        if (auto error = writeAudioFile (directory.getChildFile (track.fileName), track.audio, sampleRate,
-                                         SampleFormat::int24);
+        if (auto error =
+                writeAudioFile (directory.getChildFile (track.fileName), track.audio, sampleRate, SampleFormat::int24);
             error.isNotEmpty())
             return reportError (error);
 

@@ -4,7 +4,7 @@ namespace QVT::Cli
 {
 namespace
 {
-    const char* overview = R"(nimbrel - the NIMBREL plate reverb from the terminal
+const char* overview = R"(nimbrel - the NIMBREL plate reverb from the terminal
 
 Usage:
   nimbrel render IN OUT [options]   reverberate an audio file
@@ -21,7 +21,7 @@ Examples:
   nimbrel ir plate.wav --damper 10 --plot plate.png
 )";
 
-    const char* render = R"(nimbrel render IN OUT [options]
+const char* render = R"(nimbrel render IN OUT [options]
 
 Reads IN (WAV, AIFF or FLAC, mono or stereo), runs it through the reverb at its own sample rate
 and writes OUT; the type of OUT follows its extension (.wav, .aif/.aiff, .flac). Mono input
@@ -48,21 +48,21 @@ Examples:
   nimbrel render voice.aif voice.wav --bass-cut 200Hz --bits 32f
 )";
 
-    const char* demo = R"(nimbrel demo [DIR]
+const char* demo = R"(nimbrel demo [DIR]
 
 Synthesises a short dry test piece (percussive hits, a plucked phrase and a vocal-like formant
 sweep), renders it with the default settings and with damper 10, and writes into DIR (default
 ./nimbrel-demo):
   dry.wav               the dry piece (48000 Hz, stereo, 24-bit)
   wet-default.wav       rendered with the default settings
-  wet-damper10.wav      rendered with damper 10 and mix 40 %
+  wet-damper10.wav      rendered with damper 10 (6.5 s decay), other settings default
   demo.png              waveforms and spectrograms of all three
 
 Example:
   nimbrel demo /tmp/nimbrel-demo
 )";
 
-    const char* ir = R"(nimbrel ir OUT.wav [options]
+const char* ir = R"(nimbrel ir OUT.wav [options]
 
 Writes the stereo impulse response of the reverb's wet path (mix 100 %, power on) at the chosen
 setting, starting at the impulse.

@@ -17,10 +17,12 @@ int runIr (const Settings& settings)
     auto plotFile = settings.plotPath.isNotEmpty() ? resolvePath (settings.plotPath) : juce::File();
     if (plotFile != juce::File())
     {
-        if (! plotFile.hasFileExtension ("png"))
-            return reportError ("cannot write the plot \"" + plotFile.getFullPathName() + "\": its name must end in .png");
-        if (! plotFile.getParentDirectory().isDirectory())
-            return reportError ("cannot write the plot \"" + plotFile.getFullPathName() + "\": the folder does not exist");
+        if (!plotFile.hasFileExtension ("png"))
+            return reportError ("cannot write the plot \"" + plotFile.getFullPathName() +
+                                "\": its name must end in .png");
+        if (!plotFile.getParentDirectory().isDirectory())
+            return reportError ("cannot write the plot \"" + plotFile.getFullPathName() +
+                                "\": the folder does not exist");
     }
 
     // The wet path alone: full mix, power on; the user's settings may not override these two.
@@ -34,7 +36,8 @@ int runIr (const Settings& settings)
     if (outcome.error.isNotEmpty())
         return reportError (outcome.error);
 
-    if (auto error = writeAudioFile (outputFile, outcome.output, settings.sampleRate, settings.format); error.isNotEmpty())
+    if (auto error = writeAudioFile (outputFile, outcome.output, settings.sampleRate, settings.format);
+        error.isNotEmpty())
         return reportError (error);
 
     auto bands = octaveBandDecays (outcome.output, settings.sampleRate);
@@ -45,24 +48,25 @@ int runIr (const Settings& settings)
         g.fillAll (juce::Colour (0xff080a0c));
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 17.0f, juce::Font::bold));
-        g.drawText ("NIMBREL impulse response, energy decay per octave band: "
-                        + outcome.parameterTexts.joinIntoString (", ") + ", " + juce::String ((int) settings.sampleRate)
-                        + " Hz",
-                    16, 8, 1168, 26, juce::Justification::left);
-        Plot::drawBandDecays (g, bands, settings.sampleRate, { 16, 42, 1168, 582 });
+        g.drawText (
+            "NIMBREL impulse response, energy decay per octave band: " + outcome.parameterTexts.joinIntoString (", ") +
+                ", " + juce::String ((int)settings.sampleRate) + " Hz",
+            16, 8, 1168, 26, juce::Justification::left);
+        Plot::drawBandDecays (g, bands, settings.sampleRate, {16, 42, 1168, 582});
         if (auto error = Plot::savePng (image, plotFile); error.isNotEmpty())
             return reportError (error);
     }
 
     juce::StringArray decays;
     for (auto& band : bands)
-        decays.add ((band.centreHz >= 1000.0 ? juce::String (band.centreHz / 1000.0) + "k" : juce::String ((int) band.centreHz))
-                    + " " + (band.decaySeconds >= 0.0 ? juce::String (band.decaySeconds, 2) : juce::String ("-")));
+        decays.add ((band.centreHz >= 1000.0 ? juce::String (band.centreHz / 1000.0) + "k"
+                                             : juce::String ((int)band.centreHz)) +
+                    " " + (band.decaySeconds >= 0.0 ? juce::String (band.decaySeconds, 2) : juce::String ("-")));
     std::cout << outputFile.getFileName() << ": stereo impulse response, "
               << juce::String (outcome.output.getNumSamples() / settings.sampleRate, 2) << " s at "
-              << (int) settings.sampleRate << " Hz, " << describe (settings.format) << "; peak "
-              << decibelText (peakDecibels (outcome.output)) << "; T60 per octave (Hz s): "
-              << decays.joinIntoString (", ") << std::endl;
+              << (int)settings.sampleRate << " Hz, " << describe (settings.format) << "; peak "
+              << decibelText (peakDecibels (outcome.output))
+              << "; T60 per octave (Hz s): " << decays.joinIntoString (", ") << std::endl;
     return 0;
 }
 

@@ -4,10 +4,7 @@
 
 namespace QVT::Cli
 {
-ProgressBar::ProgressBar (std::FILE* s) :
-    stream (s), enabled (s != nullptr && isatty (fileno (s)) != 0), startMs (juce::Time::getMillisecondCounterHiRes())
-{
-}
+ProgressBar::ProgressBar (std::FILE* s) : stream (s), enabled (s != nullptr && isatty (fileno (s)) != 0) {}
 
 ProgressBar::~ProgressBar()
 {
@@ -20,16 +17,22 @@ ProgressBar::~ProgressBar()
 
 void ProgressBar::update (double fractionDone)
 {
-    if (! enabled)
+    if (!enabled)
         return;
 
     auto now = juce::Time::getMillisecondCounterHiRes();
+    if (firstMs < 0.0)
+    {
+        // Work before the first report (reading, preparing) does not count towards the pace.
+        firstMs = now;
+        firstFraction = fractionDone;
+    }
     if (now - lastDrawMs < 100.0 && fractionDone < 1.0)
         return;
     lastDrawMs = now;
 
-    auto elapsed = (now - startMs) / 1000.0;
-    auto left = fractionDone > 0.0 ? elapsed * (1.0 - fractionDone) / fractionDone : -1.0;
+    auto pace = (fractionDone - firstFraction) / juce::jmax (1.0e-9, now - firstMs); // fraction per ms
+    auto left = fractionDone > firstFraction ? (1.0 - fractionDone) / pace / 1000.0 : -1.0;
     std::fputs (("\r" + format (fractionDone, left)).toRawUTF8(), stream);
     std::fflush (stream);
 }
@@ -37,9 +40,9 @@ void ProgressBar::update (double fractionDone)
 juce::String ProgressBar::format (double fractionDone, double secondsLeft, int width)
 {
     auto fraction = juce::jlimit (0.0, 1.0, fractionDone);
-    auto filled = (int) std::round (fraction * width);
-    auto text = "[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString ("-", width - filled)
-              + "] " + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + "%";
+    auto filled = (int)std::round (fraction * width);
+    auto text = "[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString ("-", width - filled) +
+                "] " + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + "%";
     if (secondsLeft >= 0.0)
         text << "  " << juce::String (secondsLeft, 1) << " s left";
     return text;

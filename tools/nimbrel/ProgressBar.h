@@ -25,7 +25,7 @@ public:
 private:
     std::FILE* stream;
     bool enabled;
-    double startMs;
+    double firstMs = -1.0, firstFraction = 0.0; // the first report: the estimate runs from here
     double lastDrawMs = 0.0;
 };
 

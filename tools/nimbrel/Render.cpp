@@ -16,7 +16,8 @@ RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, dou
     HostRig rig (HostRig::layoutForInputChannels (input.getNumChannels()));
 
     if (settings.statePath.isNotEmpty())
-        if ((outcome.error = rig.loadStateFile (juce::File::getCurrentWorkingDirectory().getChildFile (settings.statePath)))
+        if ((outcome.error =
+                 rig.loadStateFile (juce::File::getCurrentWorkingDirectory().getChildFile (settings.statePath)))
                 .isNotEmpty())
             return outcome;
 
@@ -25,15 +26,15 @@ RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, dou
             return outcome;
 
     for (int i = 0; i < rig.getProcessor().getParameters().size(); ++i)
-        outcome.parameterTexts.add (rig.getProcessor().getParameters()[i]->getName (32) + " "
-                                    + rig.getParameterText (i));
+        outcome.parameterTexts.add (rig.getProcessor().getParameters()[i]->getName (32) + " " +
+                                    rig.getParameterText (i));
 
-    auto damperIndex = (int) std::lround (rig.getParameter (NimbrelProcessor::damper) * 9.0f);
+    auto damperIndex = (int)std::lround (rig.getParameter (NimbrelProcessor::damper) * 9.0f);
     auto preDelayMs = ParameterText::delayMilliseconds (rig.getParameter (NimbrelProcessor::delay));
     outcome.tailSeconds = settings.tailSeconds.value_or (defaultTailSeconds (damperIndex, preDelayMs));
 
     const auto inputLength = input.getNumSamples();
-    const auto tailLength = (int) std::ceil (outcome.tailSeconds * sampleRate);
+    const auto tailLength = (int)std::ceil (outcome.tailSeconds * sampleRate);
     const auto blockSize = settings.blockSize;
 
     juce::AudioBuffer<float> buffer (rig.getNumChannels(), inputLength + tailLength);
@@ -53,7 +54,7 @@ RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, dou
                                        juce::jmin (chunk, buffer.getNumSamples() - start));
         rig.process (view);
         if (progress)
-            progress ((double) (start + view.getNumSamples()) / buffer.getNumSamples());
+            progress ((double)(start + view.getNumSamples()) / buffer.getNumSamples());
     }
     outcome.processingSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
@@ -75,9 +76,9 @@ double rmsDecibels (const juce::AudioBuffer<float>& buffer)
 {
     double sum = 0.0;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (auto* p = buffer.getReadPointer (ch), *end = p + buffer.getNumSamples(); p != end; ++p)
-            sum += (double) *p * *p;
-    auto count = (double) buffer.getNumChannels() * buffer.getNumSamples();
+        for (auto *p = buffer.getReadPointer (ch), *end = p + buffer.getNumSamples(); p != end; ++p)
+            sum += (double)*p * *p;
+    auto count = (double)buffer.getNumChannels() * buffer.getNumSamples();
     return sum > 0.0 ? 10.0 * std::log10 (sum / count) : -std::numeric_limits<double>::infinity();
 }
 

@@ -11,11 +11,11 @@ namespace QVT::Cli
 /** The result of one pass of audio through the processor. */
 struct RenderOutcome
 {
-    juce::String error;                // empty on success
-    juce::AudioBuffer<float> output;   // the processor's output channels: input length + tail
-    double tailSeconds = 0.0;          // what was rendered after the input
-    double processingSeconds = 0.0;    // wall-clock time spent in the processor
-    juce::StringArray parameterTexts;  // the settings used, as the parameters show them
+    juce::String error;               // empty on success
+    juce::AudioBuffer<float> output;  // the processor's output channels: input length + tail
+    double tailSeconds = 0.0;         // what was rendered after the input
+    double processingSeconds = 0.0;   // wall-clock time of preparing, settling and processing
+    juce::StringArray parameterTexts; // the settings used, as the parameters show them
 };
 
 /** Called now and then with the fraction of the work done (0..1). */

@@ -53,12 +53,12 @@ int runRender (const Settings& settings)
     std::cout << outputFile.getFileName() << ": " << juce::String (seconds, 2) << " s ("
               << juce::String (input.samples.getNumSamples() / input.sampleRate, 2) << " s + "
               << juce::String (outcome.tailSeconds, 2) << " s tail), "
-              << (input.samples.getNumChannels() == 1 ? "mono in, " : "") << outcome.output.getNumChannels()
-              << " ch, " << juce::String (input.sampleRate, 0) << " Hz, " << describe (settings.format) << "; "
+              << (input.samples.getNumChannels() == 1 ? "mono in, " : "") << outcome.output.getNumChannels() << " ch, "
+              << juce::String (input.sampleRate, 0) << " Hz, " << describe (settings.format) << "; "
+              << "rendered in " << juce::String (outcome.processingSeconds, 2) << " s, "
               << juce::String (seconds / juce::jmax (1.0e-9, outcome.processingSeconds), 1) << "x realtime; peak "
               << decibelText (peak)
-              << (peak > 0.0 && settings.format != SampleFormat::float32 ? " (clipped in the file)" : "")
-              << std::endl;
+              << (peak > 0.0 && settings.format != SampleFormat::float32 ? " (clipped in the file)" : "") << std::endl;
     return 0;
 }
 

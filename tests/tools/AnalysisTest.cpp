@@ -1,0 +1,80 @@
+// The figures the demo and ir commands print and draw: decay times and spectra, against signals
+// whose answers are known.
+#include "DecayAnalysis.h"
+#include "Spectrogram.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace QVT::Cli;
+
+namespace
+{
+// Stereo noise whose energy falls by 60 dB in t60 seconds.
+juce::AudioBuffer<float> decayingNoise (double t60, double rate, double seconds)
+{
+    juce::AudioBuffer<float> noise (2, (int)(seconds * rate));
+    std::mt19937 rng (5);
+    std::normal_distribution<float> d (0.0f, 0.3f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (ch, i, d (rng) * (float)std::pow (10.0, -3.0 * i / (t60 * rate)));
+    return noise;
+}
+
+TEST (DecayAnalysis, measuresTheDecayTimeOfEveryBand)
+{
+    const double rate = 48000.0;
+    for (double t60 : {0.5, 2.0, 6.5})
+    {
+        SCOPED_TRACE (t60);
+        auto noise = decayingNoise (t60, rate, 1.6 * t60);
+        EXPECT_NEAR (decayTimeSeconds (energyDecayCurve (noise), rate), t60, 0.05 * t60);
+
+        auto bands = octaveBandDecays (noise, rate);
+        ASSERT_EQ (bands.size(), 7u); // 125 Hz .. 8 kHz
+        for (auto& band : bands)
+            EXPECT_NEAR (band.decaySeconds, t60, 0.12 * t60) << band.centreHz << " Hz"; // few cycles in the low bands
+    }
+    EXPECT_EQ (octaveBandDecays (decayingNoise (1.0, 16000.0, 1.0), 16000.0).size(), 6u); // no 8 kHz band
+    EXPECT_LT (decayTimeSeconds (std::vector<float> (100, 0.0f), rate), 0.0);             // never decays
+}
+
+TEST (DecayAnalysis, decayAfterTheInputEnds)
+{
+    const double rate = 48000.0;
+    // A steady second of noise, then a decay by 60 dB in 1.5 s.
+    juce::AudioBuffer<float> buffer (2, (int)(4.0 * rate));
+    std::mt19937 rng (9);
+    std::normal_distribution<float> d (0.0f, 0.3f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i,
+                              d (rng) * (float)std::pow (10.0, -3.0 * juce::jmax (0, i - (int)rate) / (1.5 * rate)));
+    // Level measured over 50 ms windows; allow a window either side.
+    EXPECT_NEAR (decayAfter (buffer, (int)rate, rate), 1.5, 0.1);
+    EXPECT_LT (decayAfter (buffer, (int)(3.9 * rate), rate), 0.0);
+}
+
+TEST (Spectrogram, putsASineInItsBinAtFullScale)
+{
+    const int size = 1024, samples = 8192;
+    const int bin = 100;
+    std::vector<float> sine ((size_t)samples);
+    for (int i = 0; i < samples; ++i)
+        sine[(size_t)i] = (float)std::sin (2.0 * M_PI * bin * i / size);
+
+    Spectrogram spectrogram (sine.data(), samples, size, 8);
+    ASSERT_EQ (spectrogram.getNumBins(), size / 2 + 1);
+    for (int c = 1; c < 7; ++c) // inner frames: the edges are half zeros
+    {
+        SCOPED_TRACE (c);
+        EXPECT_NEAR (spectrogram.decibels (c, bin), 0.0f, 0.1f);
+        EXPECT_LT (spectrogram.decibels (c, bin + 10), -80.0f);
+        EXPECT_LT (spectrogram.decibels (c, bin / 2), -80.0f);
+    }
+}
+
+} // namespace
