@@ -28,7 +28,7 @@ esac
 build_dir=${NIMBREL_SANITIZER_BUILD_DIR:-build-$mode}
 ./scripts/setup.sh
 # Generators run during the build are instrumented too; their exit-time leaks do not matter.
-ASAN_OPTIONS=detect_leaks=0 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+ASAN_OPTIONS=detect_leaks=0 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DNIMBREL_SANITIZE="$sanitize" -DNIMBREL_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$build_dir" --parallel "$(nproc)"
 ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --timeout 1800 "${labels[@]}"

@@ -16,14 +16,14 @@
 
 // Sanitizer runtimes own malloc and the lock functions; there only operator new is counted.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define NIMBREL_PROBE_HOOKS 0
+#define NIMBREL_PROBE_HOOKS 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define NIMBREL_PROBE_HOOKS 0
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define NIMBREL_PROBE_HOOKS 0
+#endif
 #endif
 #ifndef NIMBREL_PROBE_HOOKS
- #define NIMBREL_PROBE_HOOKS 1
+#define NIMBREL_PROBE_HOOKS 1
 #endif
 
 namespace
@@ -32,7 +32,7 @@ namespace
 thread_local bool insideSection = false;
 thread_local bool isProbedThread = false;
 
-std::atomic<int> liveProbes { 0 };
+std::atomic<int> liveProbes{0};
 
 using Origin = nimbrel::test::AudioThreadProbe::Origin;
 
@@ -49,12 +49,12 @@ enum FrameKind : unsigned char
 
 FrameKind classifyFrame (void* address) noexcept
 {
-    Dl_info info {};
+    Dl_info info{};
     if (dladdr (address, &info) == 0)
         return otherFrame;
-    if (info.dli_sname != nullptr
-        && (std::strstr (info.dli_sname, "3QVT") != nullptr || std::strstr (info.dli_sname, "12fftconvolver") != nullptr
-            || std::strstr (info.dli_sname, "8audiofft") != nullptr))
+    if (info.dli_sname != nullptr &&
+        (std::strstr (info.dli_sname, "3QVT") != nullptr || std::strstr (info.dli_sname, "12fftconvolver") != nullptr ||
+         std::strstr (info.dli_sname, "8audiofft") != nullptr))
         return productFrame;
     if (info.dli_fname != nullptr && std::strstr (info.dli_fname, "NIMBREL") != nullptr)
         return pluginBinaryFrame;
@@ -107,7 +107,7 @@ Origin noteEvent (std::atomic<std::size_t>* counters) noexcept
     insideSection = false;
     const auto origin = originOfThisCall();
     insideSection = true;
-    counters[(int) origin].fetch_add (1, std::memory_order_relaxed);
+    counters[(int)origin].fetch_add (1, std::memory_order_relaxed);
     return origin;
 }
 
@@ -117,7 +117,7 @@ constexpr int maxTrackedLocks = 64;
 std::atomic<void*> sectionLocks[maxTrackedLocks];
 Origin sectionLockOrigin[maxTrackedLocks];
 std::atomic<bool> sectionLockShared[maxTrackedLocks];
-std::atomic<int> numSectionLocks { 0 };
+std::atomic<int> numSectionLocks{0};
 
 [[maybe_unused]] Origin noteLock (void* mutex) noexcept
 {
@@ -229,7 +229,7 @@ extern "C"
         if (insideSection && tryNext (mutex) == 0)
             return 0;
         if (insideSection)
-            contendedLocksBy[(int) origin].fetch_add (1, std::memory_order_relaxed);
+            contendedLocksBy[(int)origin].fetch_add (1, std::memory_order_relaxed);
         return next (mutex);
     }
     // The usual ways to read or write: the kernel counts them all, these say who asked.
@@ -317,21 +317,34 @@ bool AudioThreadProbe::recognisesProductCodeIn (const char* binaryPath) noexcept
     auto* handle = dlopen (binaryPath, RTLD_LAZY | RTLD_NOLOAD);
     if (handle == nullptr)
         return false;
-    auto* processBlock = dlsym (handle, "_ZN3QVT13BaseProcessor12processBlockERN4juce11AudioBufferIfEERNS1_10MidiBufferE");
+    auto* processBlock =
+        dlsym (handle, "_ZN3QVT13BaseProcessor12processBlockERN4juce11AudioBufferIfEERNS1_10MidiBufferE");
     dlclose (handle);
     return processBlock != nullptr && classifyFrame (static_cast<char*> (processBlock) + 1) == productFrame;
 }
 
-bool AudioThreadProbe::watchesCalls() noexcept { return NIMBREL_PROBE_HOOKS != 0; }
+bool AudioThreadProbe::watchesCalls() noexcept
+{
+    return NIMBREL_PROBE_HOOKS != 0;
+}
 
 std::size_t AudioThreadProbe::allocations (Origin origin) const noexcept
 {
-    return allocationsBy[(int) origin].load();
+    return allocationsBy[(int)origin].load();
 }
 
-std::size_t AudioThreadProbe::lockCalls (Origin origin) const noexcept { return lockCallsBy[(int) origin].load(); }
-std::size_t AudioThreadProbe::ioCalls (Origin origin) const noexcept { return ioCallsBy[(int) origin].load(); }
-std::size_t AudioThreadProbe::contendedLocks (Origin origin) const noexcept { return contendedLocksBy[(int) origin].load(); }
+std::size_t AudioThreadProbe::lockCalls (Origin origin) const noexcept
+{
+    return lockCallsBy[(int)origin].load();
+}
+std::size_t AudioThreadProbe::ioCalls (Origin origin) const noexcept
+{
+    return ioCallsBy[(int)origin].load();
+}
+std::size_t AudioThreadProbe::contendedLocks (Origin origin) const noexcept
+{
+    return contendedLocksBy[(int)origin].load();
+}
 
 std::size_t AudioThreadProbe::sharedLocks (Origin origin) const noexcept
 {
@@ -353,7 +366,7 @@ long AudioThreadProbe::readIoCalls() const noexcept
     text[length] = 0;
 
     long total = 0;
-    for (const char* key : { "syscr:", "syscw:" })
+    for (const char* key : {"syscr:", "syscw:"})
         if (const char* at = std::strstr (text, key))
             total += std::strtol (at + std::strlen (key), nullptr, 10);
     return total;
@@ -361,13 +374,13 @@ long AudioThreadProbe::readIoCalls() const noexcept
 
 long AudioThreadProbe::readVoluntarySwitches() noexcept
 {
-    rusage usage {};
+    rusage usage{};
     getrusage (RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw;
 }
 
-AudioThreadProbe::Section::Section (AudioThreadProbe& p)
-    : probe (p), ioBefore (p.readIoCalls()), switchesBefore (readVoluntarySwitches())
+AudioThreadProbe::Section::Section (AudioThreadProbe& p) :
+    probe (p), ioBefore (p.readIoCalls()), switchesBefore (readVoluntarySwitches())
 {
     insideSection = true;
 }
@@ -376,7 +389,7 @@ AudioThreadProbe::Section::~Section()
 {
     insideSection = false;
     probe.numSwitches += (std::size_t) (readVoluntarySwitches() - switchesBefore);
-    probe.numIoCalls += (std::size_t) std::max (0L, probe.readIoCalls() - ioBefore - probe.ioCallsOfOneRead);
+    probe.numIoCalls += (std::size_t)std::max (0L, probe.readIoCalls() - ioBefore - probe.ioCallsOfOneRead);
 }
 
 } // namespace nimbrel::test

@@ -15,7 +15,7 @@ using Origin = AudioThreadProbe::Origin;
 // The probe must notice each kind of violation, or its zeros in the stress test prove nothing.
 TEST (AudioThreadProbe, noticesAllocationsLocksAndSystemCallsInsideSectionsOnly)
 {
-    if (! AudioThreadProbe::watchesCalls())
+    if (!AudioThreadProbe::watchesCalls())
         GTEST_SKIP() << "sanitizer build: the sanitizer owns malloc and the lock functions";
 
     std::mutex sharedWithAnotherThread;

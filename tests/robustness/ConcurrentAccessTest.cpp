@@ -22,54 +22,58 @@ TEST (ConcurrentAccess, audioStateAutomationAndEditorTogetherStaySafe)
     processor->setRateAndBufferSizeDetails (48000.0, 256);
     processor->prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> audioDone { false }, stateDone { false };
+    std::atomic<bool> audioDone{false}, stateDone{false};
     std::size_t audioAllocations = 0;
     long nonFinite = 0, blocks = 0;
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        std::mt19937 random (7);
-        nimbrel::test::AllocationCounter counter;
-        // Real time, not a block count: slow sanitizer builds still overlap all three threads.
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 3000.0;
-        while (juce::Time::getMillisecondCounterHiRes() < end)
+    std::thread audio (
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, (float) ((double) (random() % 2001) / 1000.0 - 1.0));
-            processor->processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
-            ++blocks;
-        }
-        audioAllocations = counter.count();
-        audioDone = true;
-    });
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            std::mt19937 random (7);
+            nimbrel::test::AllocationCounter counter;
+            // Real time, not a block count: slow sanitizer builds still overlap all three threads.
+            const auto end = juce::Time::getMillisecondCounterHiRes() + 3000.0;
+            while (juce::Time::getMillisecondCounterHiRes() < end)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, (float)((double)(random() % 2001) / 1000.0 - 1.0));
+                processor->processBlock (buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
+                ++blocks;
+            }
+            audioAllocations = counter.count();
+            audioDone = true;
+        });
 
-    std::thread state ([&] {
-        std::mt19937 random (11);
-        juce::MemoryBlock earlier;
-        for (int round = 0; ! audioDone; ++round)
+    std::thread state (
+        [&]
         {
-            for (auto* parameter : processor->getParameters())
-                parameter->setValueNotifyingHost ((float) (random() % 1001) / 1000.0f);
-            juce::MemoryBlock saved;
-            processor->getStateInformation (saved);
-            if (round % 2 == 1)
-                processor->setStateInformation (earlier.getData(), (int) earlier.getSize());
-            earlier = saved;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-        stateDone = true;
-    });
+            std::mt19937 random (11);
+            juce::MemoryBlock earlier;
+            for (int round = 0; !audioDone; ++round)
+            {
+                for (auto* parameter : processor->getParameters())
+                    parameter->setValueNotifyingHost ((float)(random() % 1001) / 1000.0f);
+                juce::MemoryBlock saved;
+                processor->getStateInformation (saved);
+                if (round % 2 == 1)
+                    processor->setStateInformation (earlier.getData(), (int)earlier.getSize());
+                earlier = saved;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            stateDone = true;
+        });
 
     // The message thread keeps an editor open and lets its meter timer run, closing and
     // re-opening it now and then.
-    while (! (audioDone && stateDone))
+    while (!(audioDone && stateDone))
     {
-        if (! audioDone)
+        if (!audioDone)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
             ASSERT_NE (editor, nullptr);
@@ -91,7 +95,7 @@ TEST (ConcurrentAccess, audioStateAutomationAndEditorTogetherStaySafe)
     juce::MemoryBlock saved, again;
     processor->getStateInformation (saved);
     std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
-    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+    fresh->setStateInformation (saved.getData(), (int)saved.getSize());
     fresh->getStateInformation (again);
     EXPECT_TRUE (saved == again);
 }

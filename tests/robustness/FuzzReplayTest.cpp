@@ -22,7 +22,7 @@ class FuzzReplay : public ::testing::TestWithParam<FuzzTarget>
 TEST_P (FuzzReplay, seedsAndKeptCrashInputsPassTheInvariants)
 {
     int replayed = 0;
-    for (auto* folder : { "corpus", "regressions" })
+    for (auto* folder : {"corpus", "regressions"})
     {
         const juce::File dir (juce::String (NIMBREL_SOURCE_DIR) + "/fuzz/" + folder + "/" + GetParam().name);
         for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFiles))
@@ -40,9 +40,9 @@ TEST_P (FuzzReplay, seedsAndKeptCrashInputsPassTheInvariants)
 }
 
 INSTANTIATE_TEST_SUITE_P (Targets, FuzzReplay,
-                          ::testing::Values (FuzzTarget { "plugin_state", nimbrel::fuzz::pluginState },
-                                             FuzzTarget { "settings_file", nimbrel::fuzz::settingsFile },
-                                             FuzzTarget { "renderer_arguments", nimbrel::fuzz::rendererArguments }),
+                          ::testing::Values (FuzzTarget{"plugin_state", nimbrel::fuzz::pluginState},
+                                             FuzzTarget{"settings_file", nimbrel::fuzz::settingsFile},
+                                             FuzzTarget{"renderer_arguments", nimbrel::fuzz::rendererArguments}),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace

@@ -17,10 +17,10 @@ namespace
 {
 // The rates a host may run at, the odd ones included: each takes its own conversion of the
 // impulse responses.
-const double hostRates[] = { 22050.0, 32000.0, 37800.0, 44056.0, 44100.0, 48000.0,
-                             50000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+const double hostRates[] = {22050.0, 32000.0, 37800.0, 44056.0,  44100.0, 48000.0,
+                            50000.0, 88200.0, 96000.0, 176400.0, 192000.0};
 // The maximum block size each segment is prepared with, in turn with the rates.
-const int preparedSizes[] = { 512, 4096, 37, 1024, 1, 160, 2048, 4096, 999, 64, 256 };
+const int preparedSizes[] = {512, 4096, 37, 1024, 1, 160, 2048, 4096, 999, 64, 256};
 constexpr int largestBlock = 4096;
 constexpr int numChannels = 2;
 
@@ -65,7 +65,7 @@ public:
         if (plugin != nullptr)
             for (auto* p : plugin->getParameters())
                 if (p != plugin->getBypassParameter())
-                    automated.push_back ({ p, p->getName (64) == "Damper" ? 0.01 : 0.3, p->getValue() });
+                    automated.push_back ({p, p->getName (64) == "Damper" ? 0.01 : 0.3, p->getValue()});
     }
 
     /** Host's preparing thread (here the message thread), never during a block. */
@@ -86,7 +86,7 @@ public:
         const int n = drawBlockSize (allowOversizeBlocks);
         automate();
         if (random() % 24 == 0)
-            bypassed = ! bypassed;
+            bypassed = !bypassed;
         fillInput (n);
 
         juce::MidiBuffer midi;
@@ -120,14 +120,18 @@ private:
     {
         switch (random() % 10)
         {
-            case 0: return 0;
-            case 1: return 1;
-            case 2: return maxBlock;
+            case 0:
+                return 0;
+            case 1:
+                return 1;
+            case 2:
+                return maxBlock;
             case 3:
                 if (allowOversizeBlocks && maxBlock < largestBlock)
-                    return maxBlock + 1 + (int) (random() % (unsigned) (largestBlock - maxBlock));
+                    return maxBlock + 1 + (int)(random() % (unsigned)(largestBlock - maxBlock));
                 return maxBlock;
-            default: return 1 + (int) (random() % (unsigned) maxBlock);
+            default:
+                return 1 + (int)(random() % (unsigned)maxBlock);
         }
     }
 
@@ -140,9 +144,9 @@ private:
         for (auto& a : automated)
         {
             if (uniform() < a.jumpChance)
-                a.value = (float) uniform();
+                a.value = (float)uniform();
             else
-                a.value = juce::jlimit (0.0f, 1.0f, a.value + (float) (uniform() - 0.5) * 0.004f);
+                a.value = juce::jlimit (0.0f, 1.0f, a.value + (float)(uniform() - 0.5) * 0.004f);
             a.parameter->setValue (a.value);
         }
     }
@@ -154,7 +158,7 @@ private:
         {
             auto* x = input.getWritePointer (ch);
             for (int i = 0; i < n; ++i)
-                x[i] = kind == 0 ? 0.0f : (float) (uniform() * 2.0 - 1.0);
+                x[i] = kind == 0 ? 0.0f : (float)(uniform() * 2.0 - 1.0);
             if (kind == 1 && n > 0)
                 x[0] = 1.0f;
         }
@@ -165,7 +169,7 @@ private:
     {
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < n; ++i)
-                storage.setSample (ch, i, (Sample) input.getSample (ch, i));
+                storage.setSample (ch, i, (Sample)input.getSample (ch, i));
 
         // A view of the first n samples: it refers to the storage and allocates nothing.
         juce::AudioBuffer<Sample> block (storage.getArrayOfWritePointers(), numChannels, n);
@@ -201,8 +205,8 @@ private:
             auto* y = block.getReadPointer (ch);
             for (int i = 0; i < block.getNumSamples(); ++i)
             {
-                const auto v = (float) y[i];
-                if (! std::isfinite (v) || std::abs (v) > outputBound)
+                const auto v = (float)y[i];
+                if (!std::isfinite (v) || std::abs (v) > outputBound)
                     bad = true;
                 else
                     peak = std::max (peak, std::abs (v));
@@ -210,14 +214,14 @@ private:
                 if (bypassed && v != input.getSample (ch, i))
                     mismatch = true;
             }
-            hash = hashSamples (hash, y, sizeof (Sample) * (size_t) block.getNumSamples());
+            hash = hashSamples (hash, y, sizeof (Sample) * (size_t)block.getNumSamples());
         }
         blockHashes.push_back (hash);
         numBypassedBlocks += bypassed ? 1 : 0;
         numBypassMismatches += mismatch ? 1 : 0;
         if (bad && numBadBlocks++ == 0)
-            firstBadBlock = "block " + std::to_string (numBlocks) + " of " + std::to_string (block.getNumSamples())
-                          + " samples at " + std::to_string (plugin->getSampleRate()) + " Hz";
+            firstBadBlock = "block " + std::to_string (numBlocks) + " of " + std::to_string (block.getNumSamples()) +
+                            " samples at " + std::to_string (plugin->getSampleRate()) + " Hz";
     }
 
     std::mt19937 random;
@@ -242,7 +246,7 @@ public:
         mirror = std::make_unique<StressedInstance> (format, 1u);
 
         for (size_t i = 0; i < std::size (hostRates); ++i)
-            segments.push_back ({ hostRates[i], preparedSizes[i], i % 3 == 2 });
+            segments.push_back ({hostRates[i], preparedSizes[i], i % 3 == 2});
     }
 
     bool loaded() const
@@ -271,19 +275,21 @@ public:
         // host wants the message thread, which is a second thread to the audio one all the same.
         const bool stateOnOwnThread = format == PluginFormat::vst3;
         std::thread audio ([this] { playAudio(); });
-        std::thread state ([this, stateOnOwnThread] {
-            if (stateOnOwnThread)
-                exerciseState();
-            stateDone = true;
-        });
+        std::thread state (
+            [this, stateOnOwnThread]
+            {
+                if (stateOnOwnThread)
+                    exerciseState();
+                stateDone = true;
+            });
         int tick = 0;
         std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
 
         // The state thread's calls wait for the message thread (the format's rule), so this one
         // keeps delivering messages until both other threads are done.
-        while (! (audioDone && stateDone))
+        while (!(audioDone && stateDone))
         {
-            if (requestedSegment != preparedSegment && ! editors.empty())
+            if (requestedSegment != preparedSegment && !editors.empty())
             {
                 // JUCE's LV2 host re-creates the plug-in on every preparation, which leaves its
                 // open UI's pending messages pointing at the old one; close editors first.
@@ -293,18 +299,18 @@ public:
             if (requestedSegment != preparedSegment && hostLock.try_lock())
             {
                 for (auto& instance : instances)
-                    instance->prepare (segments[(size_t) requestedSegment.load()]);
+                    instance->prepare (segments[(size_t)requestedSegment.load()]);
                 hostLock.unlock();
                 preparedSegment = requestedSegment.load();
             }
 
             // Editors of two instances open together for a while, then closed, over and over.
-            if (++tick % 25 == 0 && ! audioDone)
+            if (++tick % 25 == 0 && !audioDone)
             {
                 if (editors.empty())
                 {
                     keepXErrorsNonFatal();
-                    for (auto* instance : { &first(), &other() })
+                    for (auto* instance : {&first(), &other()})
                         if (auto* editor = instance->plugin->createEditorIfNeeded())
                         {
                             editor->addToDesktop (0);
@@ -318,7 +324,7 @@ public:
                     editors.clear();
                 }
             }
-            if (! stateOnOwnThread && ! audioDone && tick % 4 == 0)
+            if (!stateOnOwnThread && !audioDone && tick % 4 == 0)
                 stateStep();
             pumpMessages (10);
         }
@@ -336,7 +342,7 @@ public:
 
     // Audio-thread results.
     // Indexed by AudioThreadProbe::Origin: product, framework, host.
-    std::size_t allocations[3] {}, lockCalls[3] {}, sharedLocks[3] {}, contendedLocks[3] {}, ioCallsBy[3] {};
+    std::size_t allocations[3]{}, lockCalls[3]{}, sharedLocks[3]{}, contendedLocks[3]{}, ioCallsBy[3]{};
     std::size_t ioCalls = 0, blockingSwitches = 0;
     // State-thread results.
     int roundTrips = 0, lossyRoundTrips = 0, restores = 0;
@@ -348,26 +354,26 @@ private:
     {
         AudioThreadProbe probe;
         const bool oversize = format == PluginFormat::lv2;
-        for (int s = 0; s < (int) segments.size(); ++s)
+        for (int s = 0; s < (int)segments.size(); ++s)
         {
             requestedSegment = s;
             while (preparedSegment != s)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
-            const auto wanted = (long) (segments[(size_t) s].rate * secondsPerSegment);
+            const auto wanted = (long)(segments[(size_t)s].rate * secondsPerSegment);
             for (int block = 0; block < maxBlocksPerSegment && first().numSamples < wanted + segmentStart; ++block)
                 for (auto& instance : instances)
                     instance->processOneBlock (probe, oversize);
             segmentStart = first().numSamples;
         }
         using Origin = AudioThreadProbe::Origin;
-        for (auto origin : { Origin::product, Origin::framework, Origin::host })
+        for (auto origin : {Origin::product, Origin::framework, Origin::host})
         {
-            allocations[(int) origin] = probe.allocations (origin);
-            lockCalls[(int) origin] = probe.lockCalls (origin);
-            sharedLocks[(int) origin] = probe.sharedLocks (origin);
-            contendedLocks[(int) origin] = probe.contendedLocks (origin);
-            ioCallsBy[(int) origin] = probe.ioCalls (origin);
+            allocations[(int)origin] = probe.allocations (origin);
+            lockCalls[(int)origin] = probe.lockCalls (origin);
+            sharedLocks[(int)origin] = probe.sharedLocks (origin);
+            contendedLocks[(int)origin] = probe.contendedLocks (origin);
+            ioCallsBy[(int)origin] = probe.ioCalls (origin);
         }
         ioCalls = probe.ioSystemCalls();
         blockingSwitches = probe.blockingSwitches();
@@ -382,15 +388,16 @@ private:
         std::lock_guard<std::mutex> lock (hostLock);
         juce::MemoryBlock saved, again;
         other().plugin->getStateInformation (saved);
-        mirror->plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+        mirror->plugin->setStateInformation (saved.getData(), (int)saved.getSize());
         mirror->plugin->getStateInformation (again);
         ++roundTrips;
         if (saved != again && lossyRoundTrips++ == 0)
-            firstLossyRoundTrip = saved.toString().toStdString() + "\n  came back as\n" + again.toString().toStdString();
+            firstLossyRoundTrip =
+                saved.toString().toStdString() + "\n  came back as\n" + again.toString().toStdString();
 
         if (roundTrips % 3 == 0 && earlierState.getSize() > 0)
         {
-            other().plugin->setStateInformation (earlierState.getData(), (int) earlierState.getSize());
+            other().plugin->setStateInformation (earlierState.getData(), (int)earlierState.getSize());
             ++restores;
         }
         earlierState = saved;
@@ -398,7 +405,7 @@ private:
 
     void exerciseState()
     {
-        while (! audioDone)
+        while (!audioDone)
         {
             stateStep();
             std::this_thread::sleep_for (std::chrono::milliseconds (3));
@@ -408,8 +415,8 @@ private:
 
     juce::MemoryBlock earlierState;
     std::mutex hostLock; // a host never prepares while it saves or restores state
-    std::atomic<int> requestedSegment { -1 }, preparedSegment { -1 };
-    std::atomic<bool> audioDone { false }, stateDone { false };
+    std::atomic<int> requestedSegment{-1}, preparedSegment{-1};
+    std::atomic<bool> audioDone{false}, stateDone{false};
     long segmentStart = 0;
 };
 
@@ -455,8 +462,8 @@ TEST_P (HostStress, survivesAHostileSessionWithoutLossOrRealTimeViolations)
     if (AudioThreadProbe::watchesCalls())
     {
         const auto binary = GetParam() == PluginFormat::vst3
-                              ? juce::String (NIMBREL_VST3_BUNDLE) + "/Contents/x86_64-linux/NIMBREL.so"
-                              : juce::String (NIMBREL_LV2_BUNDLE) + "/libNIMBREL.so";
+                                ? juce::String (NIMBREL_VST3_BUNDLE) + "/Contents/x86_64-linux/NIMBREL.so"
+                                : juce::String (NIMBREL_LV2_BUNDLE) + "/libNIMBREL.so";
         EXPECT_TRUE (AudioThreadProbe::recognisesProductCodeIn (binary.toRawUTF8()));
         EXPECT_EQ (session.allocations[0], 0u) << "heap allocations by the product on the audio thread";
         EXPECT_EQ (session.lockCalls[0], 0u) << "locks taken by the product on the audio thread";
@@ -475,12 +482,13 @@ TEST_P (HostStress, survivesAHostileSessionWithoutLossOrRealTimeViolations)
 
     std::cout << "[ stress   ] " << formatName (GetParam()) << ": " << session.first().numBlocks << " blocks and "
               << session.first().numSamples << " samples per instance, peak " << session.first().peak << ", "
-              << session.roundTrips << " state round trips, " << session.editorsOpened << " editors; on the audio thread "
+              << session.roundTrips << " state round trips, " << session.editorsOpened
+              << " editors; on the audio thread "
               << "the framework made " << session.allocations[1] << " allocations and " << session.lockCalls[1]
-              << " lock calls (" << session.sharedLocks[1] << " locks shared with other threads, " << session.contendedLocks[1]
-              << " waits), the host "
-              << session.allocations[2] << " allocations and " << session.lockCalls[2] << " lock calls; I/O calls: framework " << session.ioCallsBy[1] << ", host " << session.ioCallsBy[2]
-              << "; the thread blocked " << session.blockingSwitches << " times" << std::endl;
+              << " lock calls (" << session.sharedLocks[1] << " locks shared with other threads, "
+              << session.contendedLocks[1] << " waits), the host " << session.allocations[2] << " allocations and "
+              << session.lockCalls[2] << " lock calls; I/O calls: framework " << session.ioCallsBy[1] << ", host "
+              << session.ioCallsBy[2] << "; the thread blocked " << session.blockingSwitches << " times" << std::endl;
 }
 
 // One format per executable (see CMakeLists.txt): a format's plug-in binary, once unloaded, can
