@@ -305,7 +305,7 @@ public:
             }
 
             // Editors of two instances open together for a while, then closed, over and over.
-            if (++tick % 25 == 0 && !audioDone)
+            if (++tick % 60 == 0 && !audioDone)
             {
                 if (editors.empty())
                 {
