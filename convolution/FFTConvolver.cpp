@@ -1,4 +1,5 @@
 #include "FFTConvolver.h"
+#include "PowerOfTwo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +10,6 @@ namespace
 {
 constexpr size_t minProductBatch = 8;
 
-size_t nextPowerOfTwo (size_t n)
-{
-    size_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
 } // namespace
 
 FFTConvolver::FFTConvolver() = default;

@@ -1,21 +1,11 @@
 #include "TwoStageFFTConvolver.h"
+#include "PowerOfTwo.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace fftconvolver
 {
-namespace
-{
-size_t nextPowerOfTwo (size_t n)
-{
-    size_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-} // namespace
-
 TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
 
 TwoStageFFTConvolver::~TwoStageFFTConvolver()

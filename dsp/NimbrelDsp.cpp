@@ -1,6 +1,7 @@
 #include "NimbrelDsp.h"
 
 #include "FilterDesign.h"
+#include "PowerOfTwo.h"
 #include "ScopedFlushDenormals.h"
 #include "ir/ImpulseResponses.h"
 
@@ -42,14 +43,6 @@ namespace
         if (rate <= 100000.0)
             return 98304;
         return 196608;
-    }
-
-    size_t nextPowerOfTwo (size_t n)
-    {
-        size_t p = 1;
-        while (p < n)
-            p <<= 1;
-        return p;
     }
 
     // Damper selections name a tail by truncation; anything outside 0..9 takes the nearest end.
@@ -134,7 +127,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     convolutionInput.assign ((size_t) capacity, 0.0f);
     currentConvolver = { 0, 1 };
 
-    headBlockSize = nextPowerOfTwo ((size_t) newBlockSize);
+    headBlockSize = fftconvolver::nextPowerOfTwo ((size_t) newBlockSize);
     tailBlockSize = 2 * headBlockSize > 8192 ? 2 * headBlockSize : 8192;
 
     remainingTime.fill (0);
