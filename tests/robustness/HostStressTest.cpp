@@ -24,9 +24,16 @@ const int preparedSizes[] = {512, 4096, 37, 1024, 1, 160, 2048, 4096, 999, 64, 2
 constexpr int largestBlock = 4096;
 constexpr int numChannels = 2;
 
-// Audio per segment, bounded in blocks so that tiny prepared sizes stay quick.
+// Audio per segment, bounded in blocks so that tiny prepared sizes stay quick. Sanitizer builds
+// run many times slower, so they play fewer blocks of the same session: every rate, block-size
+// kind, automation, bypass, state and editor step still happens.
+#if NIMBREL_STRESS_SHORT
+constexpr double secondsPerSegment = 0.06;
+constexpr int maxBlocksPerSegment = 120;
+#else
 constexpr double secondsPerSegment = 0.25;
 constexpr int maxBlocksPerSegment = 700;
+#endif
 
 // Input stays within ±1. The loudest path (mix 1, +20 dB treble shelf on the wet signal, the
 // plate's resonances) stays far below this; anything near it means the processing ran away.
@@ -58,6 +65,8 @@ public:
         juce::String error;
         plugin = loadBuiltPlugin (format, 48000.0, 512, error);
         loadError = error.toStdString();
+        if (plugin != nullptr && format == PluginFormat::lv2)
+            hostBypass = plugin->getBypassParameter();
         floats.setSize (numChannels, largestBlock);
         doubles.setSize (numChannels, largestBlock);
         input.setSize (numChannels, largestBlock);
@@ -87,6 +96,10 @@ public:
         automate();
         if (random() % 24 == 0)
             bypassed = !bypassed;
+        // JUCE's LV2 host processes a "bypassed" block like any other: bypass reaches the plug-in
+        // only through its lv2:enabled port, which the host drives as its bypass parameter.
+        if (hostBypass != nullptr)
+            hostBypass->setValue (bypassed ? 1.0f : 0.0f);
         fillInput (n);
 
         juce::MidiBuffer midi;
@@ -225,6 +238,7 @@ private:
     }
 
     std::mt19937 random;
+    juce::AudioProcessorParameter* hostBypass = nullptr;
     std::vector<Automated> automated;
     juce::AudioBuffer<float> floats, input;
     juce::AudioBuffer<double> doubles;
@@ -438,9 +452,7 @@ TEST_P (HostStress, survivesAHostileSessionWithoutLossOrRealTimeViolations)
         EXPECT_EQ (instance->numBadBlocks, 0) << "non-finite or runaway output, first: " << instance->firstBadBlock;
         // The VST3 framework stores the host's bypass flag in the state; restoring an earlier
         // state into the third instance can flip it for a block, so only the others must match.
-        // JUCE's LV2 host and client pass bypass through a port of their own that does not
-        // switch with the block; only VST3 shows the processor's own bypass exactly.
-        if (instance.get() != &session.other() && GetParam() == PluginFormat::vst3)
+        if (instance.get() != &session.other())
         {
             EXPECT_EQ (instance->numBypassMismatches, 0) << "bypassed blocks that changed the audio";
         }
