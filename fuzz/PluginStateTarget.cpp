@@ -15,8 +15,11 @@ namespace
 {
 std::unique_ptr<juce::AudioProcessor> createInstance()
 {
-    // The parameter tree runs a timer, which needs a message manager.
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // The parameter tree runs a timer, which needs a message manager. JUCE stays up until the
+    // process ends: shutting it down from an exit handler would run after JUCE's own list of
+    // objects to delete at shutdown (created later, so destroyed earlier) is gone.
+    static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
     return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
 }
 
