@@ -7,11 +7,13 @@
 
 namespace
 {
-// A fresh folder path under the temp directory, removed with everything in it at the end.
+// A fresh folder path under the temp directory, removed with everything in it at the end. The
+// name is unique: CTest runs these tests as parallel processes, which would otherwise pick the
+// same "nonexistent" name and delete each other's output.
 struct ScratchFolder
 {
-    juce::File path =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel_artwork_test", {});
+    juce::File path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("nimbrel_artwork_test_" + juce::Uuid().toString());
     ~ScratchFolder() { path.deleteRecursively(); }
 };
 

@@ -9,11 +9,17 @@
 
 namespace nimbrel::test
 {
+/** A name no other process picks: CTest runs tests as parallel processes, and two of them
+    asking for a "nonexistent" child at once get the same one. */
+inline juce::File uniqueTempChild (const juce::String& prefix)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + juce::Uuid().toString());
+}
+
 /** A fresh empty folder, deleted with everything in it when the object goes. */
 struct ScratchFolder
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("nimbrel-cli-test", "", false);
+    juce::File folder = uniqueTempChild ("nimbrel-cli-test-");
     ScratchFolder() { folder.createDirectory(); }
     ~ScratchFolder() { folder.deleteRecursively(); }
     juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
@@ -39,8 +45,7 @@ struct RunResult
 inline RunResult runNimbrel (const juce::StringArray& arguments)
 {
     static const juce::File program (NIMBREL_BINARY_DIR "/tools/nimbrel/nimbrel");
-    auto capture =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel-run", "");
+    auto capture = uniqueTempChild ("nimbrel-run-");
     capture.createDirectory();
 
     auto quote = [] (const juce::String& s) { return "'" + s.replace ("'", "'\\''") + "'"; };
