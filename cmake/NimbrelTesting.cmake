@@ -11,6 +11,9 @@ add_library(nimbrel_test_support STATIC
 target_include_directories(nimbrel_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/common)
 target_link_libraries(nimbrel_test_support PUBLIC GTest::gtest)
 
+# Every test executable labelled "threads", so the ThreadSanitizer run builds only what it runs.
+add_custom_target(nimbrel_threads_tests)
+
 add_library(nimbrel_juce_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp)
 target_link_libraries(nimbrel_juce_test_main PUBLIC nimbrel_core GTest::gtest)
 
@@ -25,6 +28,9 @@ function(nimbrel_add_gtest name)
     endif()
     target_compile_definitions(${name} PRIVATE NIMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                NIMBREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if("threads" IN_LIST ARG_LABELS)
+        add_dependencies(nimbrel_threads_tests ${name})
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
