@@ -8,7 +8,8 @@ namespace fftconvolver
 {
 namespace
 {
-constexpr size_t minProductBatch = 8;
+// The staged products advance in whole vector blocks of the series kernel.
+constexpr size_t productBinStep = 32;
 
 } // namespace
 
@@ -36,8 +37,15 @@ void FFTConvolver::reset()
     pairs = {};
     current = 0;
     inputBufferFill = 0;
-    stagedItem = 0;
-    stagedUnits = 0;
+    waitingResponse = nullptr;
+    waitingResponseLength = 0;
+    stagedResponse = nullptr;
+    stagedResponseLength = 0;
+    stagedResponseParts = 0;
+    stagedPiece = 0;
+    stagedProductUnits = 0;
+    stagedBins = 0;
+    stagedInversePiece = 0;
 }
 
 bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
@@ -86,15 +94,42 @@ bool FFTConvolver::update (const float* ir, size_t irLen)
     if (count > segmentsIR.size())
         return false;
 
+    waitingResponse = nullptr;
     segCount = count;
     for (size_t i = 0; i < count; ++i)
-    {
-        const size_t n = std::min (blockLength, irLen - i * blockLength);
-        std::memcpy (fftBuffer.data(), ir + i * blockLength, n * sizeof (float));
-        std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
-        fft.fft (fftBuffer.data(), segmentsIR[i]->re(), segmentsIR[i]->im());
-    }
+        transformResponsePartition (ir, irLen, i);
     return true;
+}
+
+bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
+{
+    const size_t count = blockLength == 0 ? 0 : (irLen + blockLength - 1) / blockLength;
+    if (count == 0 || count > segmentsIR.size())
+        return update (ir, irLen);
+    waitingResponse = ir;
+    waitingResponseLength = irLen;
+    return true;
+}
+
+void FFTConvolver::transformResponsePartition (const float* ir, size_t irLen, size_t partition)
+{
+    const size_t n = std::min (blockLength, irLen - partition * blockLength);
+    std::memcpy (fftBuffer.data(), ir + partition * blockLength, n * sizeof (float));
+    std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
+    fft.fft (fftBuffer.data(), segmentsIR[partition]->re(), segmentsIR[partition]->im());
+}
+
+// A deferred response becomes the one in force: from here on the block being started uses it.
+void FFTConvolver::takeWaitingResponse()
+{
+    stagedResponse = waitingResponse;
+    stagedResponseLength = waitingResponseLength;
+    stagedResponseParts = 0;
+    if (waitingResponse == nullptr)
+        return;
+    stagedResponseParts = (waitingResponseLength + blockLength - 1) / blockLength;
+    segCount = stagedResponseParts;
+    waitingResponse = nullptr;
 }
 
 void FFTConvolver::transformInput()
@@ -128,10 +163,10 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
 }
 
 // preMultiplied += response i × input spectrum (current + i) mod S, for i in [first, end), in
-// that order.
-void FFTConvolver::accumulateOlderPartitions (size_t first, size_t end)
+// that order, over bins [binBegin, binEnd).
+void FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
 {
-    if (first >= end)
+    if (first >= end || binBegin >= binEnd)
         return;
     const size_t count = end - first;
     const float** reA = pairs.data();
@@ -142,12 +177,13 @@ void FFTConvolver::accumulateOlderPartitions (size_t first, size_t end)
     {
         const auto& response = *segmentsIR[i];
         const auto& spectrum = *segments[(current + i) % segCount];
-        reA[i - first] = response.re();
-        imA[i - first] = response.im();
-        reB[i - first] = spectrum.re();
-        imB[i - first] = spectrum.im();
+        reA[i - first] = response.re() + binBegin;
+        imA[i - first] = response.im() + binBegin;
+        reB[i - first] = spectrum.re() + binBegin;
+        imB[i - first] = spectrum.im() + binBegin;
     }
-    ComplexMultiplyAccumulateSeries (preMultiplied.re(), preMultiplied.im(), reA, imA, reB, imB, count, complexSize);
+    ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, reA, imA, reB,
+                                     imB, count, binEnd - binBegin);
 }
 
 void FFTConvolver::process (const float* input, float* output, size_t len)
@@ -162,6 +198,8 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
     while (processed < len)
     {
         const bool blockStarts = inputBufferFill == 0;
+        if (blockStarts && waitingResponse != nullptr)
+            update (waitingResponse, waitingResponseLength);
         const size_t n = std::min (len - processed, blockLength - inputBufferFill);
         const size_t pos = inputBufferFill;
         std::memcpy (inputBuffer.data() + pos, input + processed, n * sizeof (float));
@@ -172,7 +210,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         if (blockStarts)
         {
             preMultiplied.setZero();
-            accumulateOlderPartitions (1, segCount);
+            accumulateOlderPartitions (1, segCount, 0, complexSize);
         }
 
         combinePartitionZero();
@@ -184,58 +222,90 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
 
 void FFTConvolver::beginBlock (const float* input)
 {
+    takeWaitingResponse();
     std::memcpy (inputBuffer.data(), input, blockLength * sizeof (float));
     std::memcpy (fftBuffer.data(), input, blockLength * sizeof (float));
     std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
     preMultiplied.setZero();
-    stagedItem = 0;
-    stagedUnits = 0;
+    stagedPiece = 0;
+    stagedProductUnits = 0;
+    stagedBins = 0;
+    stagedInversePiece = 0;
 }
 
-// Items in order: the forward transform's pieces, the older partitions' products, the inverse
-// transform's pieces (the first of them preceded by partition 0's product).
 size_t FFTConvolver::blockWork() const noexcept
 {
-    return 4 * fft.pieceCount() + segCount - 1;
+    return 2 * fft.pieceCount() * (2 + stagedResponseParts) + segCount - 1;
 }
 
 void FFTConvolver::advanceBlock (size_t unitsDone)
 {
+    advanceTransforms (unitsDone);
+    advanceProducts (unitsDone);
+
     const size_t pieces = fft.pieceCount();
-    const size_t products = segCount - 1;
-    while (stagedUnits < unitsDone && stagedItem < 2 * pieces + products)
+    while (stagedUnitsDone() < unitsDone && stagedBins == complexSize && stagedInversePiece < pieces)
     {
-        if (stagedItem < pieces)
+        if (stagedInversePiece == 0)
+            combinePartitionZero();
+        fft.ifftPiece (stagedInversePiece++, fftBuffer.data(), conv.re(), conv.im());
+    }
+}
+
+// The input's transform first (it reads fftBuffer, which then is free), then the deferred
+// response's partitions, each through fftBuffer in turn. Only one transform runs at a time.
+void FFTConvolver::advanceTransforms (size_t unitsDone)
+{
+    const size_t pieces = fft.pieceCount();
+    const size_t total = pieces * (1 + stagedResponseParts);
+    while (stagedUnitsDone() < unitsDone && stagedPiece < total)
+    {
+        const size_t transform = stagedPiece / pieces;
+        const size_t piece = stagedPiece % pieces;
+        if (transform == 0)
         {
-            fft.fftPiece (stagedItem, fftBuffer.data(), segments[current]->re(), segments[current]->im());
-            ++stagedItem;
-            stagedUnits += 2;
-        }
-        else if (stagedItem < pieces + products)
-        {
-            // Products go in batches of at least minProductBatch: each pass over the bins also
-            // loads and stores the running sum, which small batches would repeat too often.
-            const size_t first = stagedItem - pieces + 1;
-            const size_t remaining = products - (first - 1);
-            const size_t batch = std::min (remaining, minProductBatch);
-            const size_t wanted = unitsDone - stagedUnits;
-            if (wanted < batch && unitsDone < blockWork())
-                break;
-            const size_t count = std::min (remaining, std::max (wanted, batch));
-            accumulateOlderPartitions (first, first + count);
-            stagedItem += count;
-            stagedUnits += count;
+            fft.fftPiece (piece, fftBuffer.data(), segments[current]->re(), segments[current]->im());
         }
         else
         {
-            const size_t piece = stagedItem - pieces - products;
+            const size_t partition = transform - 1;
             if (piece == 0)
-                combinePartitionZero();
-            fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
-            ++stagedItem;
-            stagedUnits += 2;
+            {
+                const size_t offset = partition * blockLength;
+                const size_t n = std::min (blockLength, stagedResponseLength - offset);
+                std::memcpy (fftBuffer.data(), stagedResponse + offset, n * sizeof (float));
+                std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
+            }
+            fft.fftPiece (piece, fftBuffer.data(), segmentsIR[partition]->re(), segmentsIR[partition]->im());
         }
+        ++stagedPiece;
     }
+    if (stagedPiece == total)
+        stagedResponse = nullptr;
+}
+
+// The older partitions' products run over all partitions at once for a range of bins, so each
+// bin's sum is formed in one pass, in partition order, whatever the ranges.
+void FFTConvolver::advanceProducts (size_t unitsDone)
+{
+    const size_t done = stagedUnitsDone();
+    if (stagedPiece < fft.pieceCount() * (1 + stagedResponseParts) || done >= unitsDone || stagedBins >= complexSize)
+        return;
+    const size_t units = segCount - 1;
+    stagedProductUnits = std::min (units, stagedProductUnits + (unitsDone - done));
+    size_t bins = complexSize;
+    if (stagedProductUnits < units)
+        bins = std::min (complexSize, (complexSize * stagedProductUnits / units + productBinStep - 1) / productBinStep
+                                          * productBinStep);
+    accumulateOlderPartitions (1, segCount, stagedBins, bins);
+    stagedBins = bins;
+    if (bins == complexSize)
+        stagedProductUnits = units;
+}
+
+size_t FFTConvolver::stagedUnitsDone() const noexcept
+{
+    return 2 * (stagedPiece + stagedInversePiece) + stagedProductUnits;
 }
 
 void FFTConvolver::finishBlock (float* output)

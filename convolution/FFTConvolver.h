@@ -32,6 +32,13 @@ public:
         response needs more partitions than init created. */
     bool update (const float* ir, size_t irLen);
 
+    /** Like update, but the response takes effect at the start of the next block and its
+        partitions are transformed only then: by process, or, on the staged path, as part of that
+        block's spread work. A block already under way finishes with the old response. The caller
+        keeps `ir` valid and unchanged until that next block has been finished (or until update,
+        init or reset). A later update or deferUpdate replaces a response still waiting. */
+    bool deferUpdate (const float* ir, size_t irLen);
+
     /** Convolves len samples; input and output must not overlap. Allocates nothing. */
     void process (const float* input, float* output, size_t len);
 
@@ -48,8 +55,9 @@ public:
     /** Staged processing of one whole block, for callers that spread a block's work over time.
         Valid only between blocks (no partial block buffered) and with at least one partition.
         beginBlock, any advanceBlock calls, then finishBlock give exactly the floats that
-        process (input, output, B) gives; update must not be called in between. The work is
-        measured in units (one transform piece: 2, one partition product: 1). Allocates nothing. */
+        process (input, output, B) gives; update must not be called in between (deferUpdate
+        may). The work is measured in units (one transform piece: 2, one partition's products
+        over all bins: 1). Allocates nothing. */
     void beginBlock (const float* input);
     /** Units of one whole block. */
     size_t blockWork() const noexcept;
@@ -75,12 +83,29 @@ private:
     size_t current = 0;
     SampleBuffer inputBuffer;
     size_t inputBufferFill = 0;
-    size_t stagedItem = 0;           // staged path: next piece of work
-    size_t stagedUnits = 0;          // staged path: units done
     std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
 
+    const float* waitingResponse = nullptr; // deferUpdate's response, until its block starts
+    size_t waitingResponseLength = 0;
+
+    // Staged path: progress through the block's work, in this order: the input transform's
+    // pieces, the deferred response's transform pieces (stagedResponseParts partitions), the
+    // older partitions' products (bin range by bin range), the inverse transform's pieces.
+    const float* stagedResponse = nullptr;
+    size_t stagedResponseLength = 0;
+    size_t stagedResponseParts = 0;
+    size_t stagedPiece = 0;        // pieces of the input and response transforms done
+    size_t stagedProductUnits = 0; // units of the products done
+    size_t stagedBins = 0;         // bins whose products are complete
+    size_t stagedInversePiece = 0; // pieces of the inverse transform done
+
     void transformInput();
-    void accumulateOlderPartitions (size_t first, size_t end);
+    void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
+    void takeWaitingResponse();
+    void accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd);
+    void advanceTransforms (size_t unitsDone);
+    void advanceProducts (size_t unitsDone);
+    size_t stagedUnitsDone() const noexcept;
     void combinePartitionZero();
     void emitStep (float* output, size_t pos, size_t n);
 };

@@ -93,7 +93,29 @@ bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, siz
 
     // Work already under way belongs to a window the old response was in force for.
     waitForBackgroundProcessing();
+    load (ir, fallbackIr, irLen, false);
+    return true;
+}
 
+/*  The late stage's next use of a response is the window that starts at the next boundary, so
+    its partitions need not be transformed before then: the late convolver takes them on at the
+    start of its next block and transforms them within that block's spread work. Until then the
+    window under way keeps its own response, as update's wait would have it. */
+bool TwoStageFFTConvolver::deferUpdate (const float* ir, const float* fallbackIr, size_t irLen)
+{
+    if (schedule == Schedule::whole)
+        return update (ir, fallbackIr, irLen);
+    if (irLen == 0)
+        return true;
+    if (irLen > initialLength)
+        return false;
+
+    load (ir, fallbackIr, irLen, true);
+    return true;
+}
+
+void TwoStageFFTConvolver::load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage)
+{
     const size_t t = tailBlockSize;
     headLength = std::min (t, irLen);
     headConvolver.update (ir, headLength);
@@ -108,16 +130,20 @@ bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, siz
         middleConvolver.update (fallbackIr + t, middleLength);
     }
 
+    const float* late = nullptr;
     if (irLen > 2 * t)
     {
         lateLength = irLen - 2 * t;
-        lateConvolver.update (ir + 2 * t, lateLength);
+        late = ir + 2 * t;
     }
     else if (hasLateStage)
     {
-        lateConvolver.update (fallbackIr + 2 * t, lateLength);
+        late = fallbackIr + 2 * t;
     }
-    return true;
+    if (late != nullptr && deferLateStage)
+        lateConvolver.deferUpdate (late, lateLength);
+    else if (late != nullptr)
+        lateConvolver.update (late, lateLength);
 }
 
 void TwoStageFFTConvolver::process (const float* input, float* output, size_t len)

@@ -103,12 +103,17 @@ void engineSchedule (benchmark::State& state)
     const auto schedule = state.range (2) != 0 ? Schedule::spread : Schedule::whole;
 
     Engine engine (block, schedule);
-    engine.run (9 * audioSecond); // the fade-in slot has rung out: at rest on the longest tail
+    // At rest: the slot of the preparation's fade-in, which the first damper change replaced, has
+    // rung out (its longest response, plus one second of input fade, plus 120 ms: 11.1 s).
+    engine.run (12 * audioSecond);
+    // A host damper change is carried out 49152 samples later. Every switch but the last happens
+    // before the measurement; the last one falls a few blocks into it, so the measured blocks
+    // include the block that loads the new tail and the start of the cross-fade.
     const float others[] = {8.0f, 7.0f, 6.0f};
     for (int s = 1; s < slots; ++s)
     {
         engine.dsp->parameterChanged (2, others[s - 1]);
-        engine.run (49152 + 2 * block); // the switch is carried out after the host-change wait
+        engine.run (s + 1 < slots ? 49152 + 2 * block : 49152 - 4 * block);
     }
 
     BlockStats stats;
