@@ -11,6 +11,14 @@ namespace
 // The staged products advance in whole vector blocks of the series kernel.
 constexpr size_t productBinStep = 32;
 
+bool allZero (const float* x, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != 0.0f)
+            return false;
+    return true;
+}
+
 } // namespace
 
 FFTConvolver::FFTConvolver() = default;
@@ -35,6 +43,8 @@ void FFTConvolver::reset()
     overlap.clear();
     inputBuffer.clear();
     pairs = {};
+    silentSegment = {};
+    olderActive = false;
     current = 0;
     inputBufferFill = 0;
     waitingResponse = nullptr;
@@ -74,6 +84,7 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
     }
     segCount = count;
     pairs.assign (4 * count, nullptr);
+    silentSegment.assign (count, 1);
     update (ir, irLen);
 
     preMultiplied.resize (complexSize);
@@ -134,6 +145,12 @@ void FFTConvolver::takeWaitingResponse()
 
 void FFTConvolver::transformInput()
 {
+    if (allZero (inputBuffer.data(), blockLength))
+    {
+        silentSegment[current] = 1;
+        return;
+    }
+    silentSegment[current] = 0;
     std::memcpy (fftBuffer.data(), inputBuffer.data(), blockLength * sizeof (float));
     std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
     fft.fft (fftBuffer.data(), segments[current]->re(), segments[current]->im());
@@ -143,7 +160,8 @@ void FFTConvolver::transformInput()
 void FFTConvolver::combinePartitionZero()
 {
     conv.copyFrom (preMultiplied);
-    ComplexMultiplyAccumulate (conv, *segments[current], *segmentsIR[0]);
+    if (! silentSegment[current])
+        ComplexMultiplyAccumulate (conv, *segments[current], *segmentsIR[0]);
 }
 
 // Writes n samples of the inverse-transformed block plus the overlap; at the end of a block
@@ -163,27 +181,31 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
 }
 
 // preMultiplied += response i × input spectrum (current + i) mod S, for i in [first, end), in
-// that order, over bins [binBegin, binEnd).
-void FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
+// that order, over bins [binBegin, binEnd). Silent input spectra are left out. Returns whether
+// any partition took part.
+bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
 {
-    if (first >= end || binBegin >= binEnd)
-        return;
-    const size_t count = end - first;
+    const size_t capacity = end > first ? end - first : 0;
     const float** reA = pairs.data();
-    const float** imA = reA + count;
-    const float** reB = imA + count;
-    const float** imB = reB + count;
+    const float** imA = reA + capacity;
+    const float** reB = imA + capacity;
+    const float** imB = reB + capacity;
+    size_t count = 0;
     for (size_t i = first; i < end; ++i)
     {
-        const auto& response = *segmentsIR[i];
-        const auto& spectrum = *segments[(current + i) % segCount];
-        reA[i - first] = response.re() + binBegin;
-        imA[i - first] = response.im() + binBegin;
-        reB[i - first] = spectrum.re() + binBegin;
-        imB[i - first] = spectrum.im() + binBegin;
+        const size_t segment = (current + i) % segCount;
+        if (silentSegment[segment])
+            continue;
+        reA[count] = segmentsIR[i]->re() + binBegin;
+        imA[count] = segmentsIR[i]->im() + binBegin;
+        reB[count] = segments[segment]->re() + binBegin;
+        imB[count] = segments[segment]->im() + binBegin;
+        ++count;
     }
-    ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, reA, imA, reB,
-                                     imB, count, binEnd - binBegin);
+    if (count > 0 && binBegin < binEnd)
+        ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, reA, imA, reB,
+                                         imB, count, binEnd - binBegin);
+    return count > 0;
 }
 
 void FFTConvolver::process (const float* input, float* output, size_t len)
@@ -210,11 +232,14 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         if (blockStarts)
         {
             preMultiplied.setZero();
-            accumulateOlderPartitions (1, segCount, 0, complexSize);
+            olderActive = accumulateOlderPartitions (1, segCount, 0, complexSize);
         }
 
         combinePartitionZero();
-        fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+        if (olderActive || ! silentSegment[current])
+            fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+        else
+            fftBuffer.setZero(); // the transform of zeros, up to the sign of zero
         emitStep (output + processed, pos, n);
         processed += n;
     }
@@ -226,7 +251,9 @@ void FFTConvolver::beginBlock (const float* input)
     std::memcpy (inputBuffer.data(), input, blockLength * sizeof (float));
     std::memcpy (fftBuffer.data(), input, blockLength * sizeof (float));
     std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
+    stagedInputSilent = allZero (input, blockLength);
     preMultiplied.setZero();
+    olderActive = false;
     stagedPiece = 0;
     stagedProductUnits = 0;
     stagedBins = 0;
@@ -245,11 +272,20 @@ void FFTConvolver::advanceBlock (size_t unitsDone)
 
     const size_t pieces = fft.pieceCount();
     while (stagedUnitsDone() < unitsDone && stagedBins == complexSize && stagedInversePiece < pieces)
+        inverseTransformStep (stagedInversePiece++);
+}
+
+void FFTConvolver::inverseTransformStep (size_t piece)
+{
+    if (piece == 0)
     {
-        if (stagedInversePiece == 0)
-            combinePartitionZero();
-        fft.ifftPiece (stagedInversePiece++, fftBuffer.data(), conv.re(), conv.im());
+        combinePartitionZero();
+        stagedOutputSilent = ! olderActive && silentSegment[current];
     }
+    if (! stagedOutputSilent)
+        fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
+    else if (piece + 1 == fft.pieceCount())
+        fftBuffer.setZero();
 }
 
 // The input's transform first (it reads fftBuffer, which then is free), then the deferred
@@ -262,8 +298,13 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
     {
         const size_t transform = stagedPiece / pieces;
         const size_t piece = stagedPiece % pieces;
-        if (transform == 0)
+        if (transform == 0 && stagedInputSilent)
         {
+            silentSegment[current] = 1;
+        }
+        else if (transform == 0)
+        {
+            silentSegment[current] = 0;
             fft.fftPiece (piece, fftBuffer.data(), segments[current]->re(), segments[current]->im());
         }
         else
@@ -297,7 +338,7 @@ void FFTConvolver::advanceProducts (size_t unitsDone)
     if (stagedProductUnits < units)
         bins = std::min (complexSize, (complexSize * stagedProductUnits / units + productBinStep - 1) / productBinStep
                                           * productBinStep);
-    accumulateOlderPartitions (1, segCount, stagedBins, bins);
+    olderActive = accumulateOlderPartitions (1, segCount, stagedBins, bins) || olderActive;
     stagedBins = bins;
     if (bins == complexSize)
         stagedProductUnits = units;

@@ -84,6 +84,11 @@ private:
     SampleBuffer inputBuffer;
     size_t inputBufferFill = 0;
     std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
+    // Per input spectrum: its block was all zeros, so its products would add only zeros; the
+    // spectrum is then neither computed nor read. Skipping them leaves every sum as it was (a
+    // running sum that starts at +0 never becomes −0, and adding ±0 to it changes nothing).
+    std::vector<char> silentSegment;
+    bool olderActive = false; // the running block's older partitions contributed something
 
     const float* waitingResponse = nullptr; // deferUpdate's response, until its block starts
     size_t waitingResponseLength = 0;
@@ -98,11 +103,14 @@ private:
     size_t stagedProductUnits = 0; // units of the products done
     size_t stagedBins = 0;         // bins whose products are complete
     size_t stagedInversePiece = 0; // pieces of the inverse transform done
+    bool stagedInputSilent = false;
+    bool stagedOutputSilent = false; // no partition contributed: the inverse transform is skipped
 
     void transformInput();
     void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
     void takeWaitingResponse();
-    void accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd);
+    bool accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd);
+    void inverseTransformStep (size_t piece);
     void advanceTransforms (size_t unitsDone);
     void advanceProducts (size_t unitsDone);
     size_t stagedUnitsDone() const noexcept;

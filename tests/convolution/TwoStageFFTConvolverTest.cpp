@@ -36,7 +36,8 @@ struct TwoStageCase
 };
 
 // Each case runs under both late-stage schedules: both must equal the direct convolution, and
-// each other to the last bit.
+// each other to the last bit. The input falls silent for longer than the response in between,
+// so the convolvers also skip silent work and must pick up again where the input resumes.
 class TwoStageMatchesDirect : public ::testing::TestWithParam<TwoStageCase>
 {
 };
@@ -48,7 +49,9 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
 {
     const auto& c = GetParam();
     const auto ir = c.ir.empty() ? noise (c.irLen, 61) : c.ir;
-    const auto x = noise (std::max<size_t> (3000, 3 * ir.size()), 62);
+    const size_t sounding = std::max<size_t> (3000, 3 * ir.size());
+    auto x = noise (sounding + ir.size() + 3 * T, 62);
+    std::fill (x.begin() + (long) (sounding / 3), x.begin() + (long) (sounding / 3 + ir.size() + 3 * T), 0.0f);
 
     std::vector<float> outputs[2];
     for (auto schedule : {Schedule::whole, Schedule::spread})
