@@ -65,6 +65,8 @@ public:
     void advanceBlock (size_t unitsDone);
     /** Does what remains and writes the block's B output samples. */
     void finishBlock (float* output);
+    /** Whether the staged block under way also transforms a deferred response. */
+    bool blockTransformsResponse() const noexcept { return stagedResponseParts > 0; }
     /** Whether the staged path may be used now. */
     bool isBetweenBlocks() const noexcept { return segCount > 0 && inputBufferFill == 0; }
 

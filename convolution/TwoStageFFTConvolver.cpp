@@ -6,6 +6,15 @@
 
 namespace fftconvolver
 {
+namespace
+{
+// The late work of a window runs in at most this many of its steps. Each turn of late work
+// pushes the head and middle stages' data out of the cache, and they pay to bring it back, so
+// fewer, larger turns cost less on average; this many keep every turn small (a sixteenth of the
+// window's late work) while costing about as much as doing it all at once.
+constexpr size_t lateSlices = 16;
+} // namespace
+
 TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
 
 TwoStageFFTConvolver::~TwoStageFFTConvolver()
@@ -232,8 +241,10 @@ void TwoStageFFTConvolver::doBackgroundProcessing()
 
 /*  One H-sized step of the window that follows the one being convolved. The window has
     K = T / H steps and its last one must find the result complete, so the work (transform
-    pieces and partition products) is spread evenly over the K − 1 steps before it. The order of
-    all arithmetic is that of a whole block, so the output does not depend on the schedule. */
+    pieces and partition products) is spread evenly over the K − 1 steps before it, in turns
+    every few steps. A window that also transforms a newly loaded response has many times the
+    usual work and uses every step. The order of all arithmetic is that of a whole block, so the
+    output does not depend on the schedule. */
 void TwoStageFFTConvolver::advanceLateWork()
 {
     const size_t steps = tailBlockSize / headBlockSize - 1;
@@ -243,6 +254,9 @@ void TwoStageFFTConvolver::advanceLateWork()
         waitForBackgroundProcessing();
         return;
     }
+    const size_t stride = lateConvolver.blockTransformsResponse() ? 1 : (steps + lateSlices - 1) / lateSlices;
+    if (lateStep % stride != 0)
+        return;
     const size_t total = lateConvolver.blockWork();
     lateConvolver.advanceBlock ((total * lateStep + steps - 1) / steps);
 }
