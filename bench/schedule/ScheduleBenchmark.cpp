@@ -10,8 +10,7 @@
 // The contenders take turns on the same stretch of audio, an eighth of a second each, so that
 // all of them see the same machine: on a shared machine, measurements taken one after another
 // can differ by more than the differences being measured. Block times are thread CPU time
-// (other programs' turns are not counted); zita-convolver's share is the process's CPU time
-// during its turns, when nothing else of this program runs.
+// (other programs' turns are not counted); zita-convolver's total adds its worker threads' time.
 
 #include "NimbrelDsp.h"
 #include "ir/ImpulseResponses.h"
@@ -140,20 +139,20 @@ Convproc* zitaFor (uint32_t block)
     return conv;
 }
 
+/** zita-convolver's own calls; its worker threads are added at the end of the measurement. */
 void zitaMeasure (Convproc& conv, int block, int samples, size_t& sample, BlockStats& stats)
 {
-    const double cpuStart = nowNs (CLOCK_PROCESS_CPUTIME_ID);
     for (int done = 0; done < samples; done += block)
     {
         float* in = conv.inpdata (0);
         for (int i = 0; i < block; ++i, ++sample)
             in[i] = testSignal (sample);
         const double start = nowNs (CLOCK_THREAD_CPUTIME_ID);
-        conv.process (true); // waits for every partition, so all of its work falls in this turn
+        conv.process (true);
         stats.ns.push_back (nowNs (CLOCK_THREAD_CPUTIME_ID) - start);
+        stats.totalNs += stats.ns.back();
         stats.audioSamples += block;
     }
-    stats.totalNs += nowNs (CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
 }
 
 // Arguments: block size, slots sounding (1 at rest, 2 or 4 cross-fading).
@@ -182,6 +181,10 @@ void engineSchedules (benchmark::State& state)
     size_t zitaSample = 0;
 
     BlockStats wholeStats, spreadStats, zitaStats;
+    // zita-convolver's worker threads finish long partitions in the background, also while the
+    // engines take their turns: their share is all of the process's CPU time except this
+    // thread's.
+    const double processStart = nowNs (CLOCK_PROCESS_CPUTIME_ID), threadStart = nowNs (CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state)
         for (int done = 0; done < audioSecond; done += turn)
         {
@@ -190,6 +193,7 @@ void engineSchedules (benchmark::State& state)
             if (zita != nullptr)
                 zitaMeasure (*zita, block, turn, zitaSample, zitaStats);
         }
+    zitaStats.totalNs += (nowNs (CLOCK_PROCESS_CPUTIME_ID) - processStart) - (nowNs (CLOCK_THREAD_CPUTIME_ID) - threadStart);
 
     wholeStats.report (state, "whole", block);
     spreadStats.report (state, "spread", block);
@@ -206,7 +210,7 @@ void engineSchedules (benchmark::State& state)
 BENCHMARK (engineSchedules)
     ->ArgsProduct ({ { 32, 64, 128, 256, 512, 1024 }, { 1, 2, 4 } })
     ->ArgNames ({ "block", "slots" })
-    ->Iterations (2)
+    ->Iterations (4)
     ->Unit (benchmark::kMillisecond);
 
 } // namespace
