@@ -43,6 +43,8 @@ void FFTConvolver::reset()
     overlap.clear();
     inputBuffer.clear();
     pairs = {};
+    responseArrays = {};
+    inputArrays = {};
     silentSegment = {};
     olderActive = false;
     current = 0;
@@ -81,6 +83,11 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
     {
         segments.push_back (std::make_unique<SplitComplex> (complexSize));
         segmentsIR.push_back (std::make_unique<SplitComplex> (complexSize));
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        responseArrays.insert (responseArrays.end(), { segmentsIR[i]->re(), segmentsIR[i]->im() });
+        inputArrays.insert (inputArrays.end(), { segments[i]->re(), segments[i]->im() });
     }
     segCount = count;
     pairs.assign (4 * count, nullptr);
@@ -191,15 +198,15 @@ bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t b
     const float** reB = imA + capacity;
     const float** imB = reB + capacity;
     size_t count = 0;
-    for (size_t i = first; i < end; ++i)
+    size_t segment = (current + first) % segCount;
+    for (size_t i = first; i < end; ++i, segment = segment + 1 == segCount ? 0 : segment + 1)
     {
-        const size_t segment = (current + i) % segCount;
         if (silentSegment[segment])
             continue;
-        reA[count] = segmentsIR[i]->re() + binBegin;
-        imA[count] = segmentsIR[i]->im() + binBegin;
-        reB[count] = segments[segment]->re() + binBegin;
-        imB[count] = segments[segment]->im() + binBegin;
+        reA[count] = responseArrays[2 * i] + binBegin;
+        imA[count] = responseArrays[2 * i + 1] + binBegin;
+        reB[count] = inputArrays[2 * segment] + binBegin;
+        imB[count] = inputArrays[2 * segment + 1] + binBegin;
         ++count;
     }
     if (count > 0 && binBegin < binEnd)

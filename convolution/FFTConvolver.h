@@ -86,6 +86,10 @@ private:
     SampleBuffer inputBuffer;
     size_t inputBufferFill = 0;
     std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
+    // Real and imaginary arrays of every response and input spectrum, side by side, so the
+    // products find them without going through the spectra's objects.
+    std::vector<const float*> responseArrays;
+    std::vector<const float*> inputArrays;
     // Per input spectrum: its block was all zeros, so its products would add only zeros; the
     // spectrum is then neither computed nor read. Skipping them leaves every sum as it was (a
     // running sum that starts at +0 never becomes −0, and adding ±0 to it changes nothing).
