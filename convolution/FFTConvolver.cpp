@@ -30,8 +30,10 @@ FFTConvolver::~FFTConvolver()
 
 void FFTConvolver::reset()
 {
-    segments.clear();
-    segmentsIR.clear();
+    inputSpectra.clear();
+    responseSpectra.clear();
+    stride = 0;
+    capacity = 0;
     blockLength = 0;
     segSize = 0;
     segCount = 0;
@@ -43,8 +45,6 @@ void FFTConvolver::reset()
     overlap.clear();
     inputBuffer.clear();
     pairs = {};
-    responseArrays = {};
-    inputArrays = {};
     silentSegment = {};
     olderActive = false;
     current = 0;
@@ -77,18 +77,10 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
     fft.init (segSize);
     fftBuffer.resize (segSize);
 
-    segments.reserve (count);
-    segmentsIR.reserve (count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        segments.push_back (std::make_unique<SplitComplex> (complexSize));
-        segmentsIR.push_back (std::make_unique<SplitComplex> (complexSize));
-    }
-    for (size_t i = 0; i < count; ++i)
-    {
-        responseArrays.insert (responseArrays.end(), { segmentsIR[i]->re(), segmentsIR[i]->im() });
-        inputArrays.insert (inputArrays.end(), { segments[i]->re(), segments[i]->im() });
-    }
+    stride = (complexSize + 15) / 16 * 16; // whole 64-byte lines
+    inputSpectra.resize (2 * stride * count);
+    responseSpectra.resize (2 * stride * count);
+    capacity = count;
     segCount = count;
     pairs.assign (4 * count, nullptr);
     silentSegment.assign (count, 1);
@@ -109,7 +101,7 @@ bool FFTConvolver::update (const float* ir, size_t irLen)
         return irLen == 0;
 
     const size_t count = (irLen + blockLength - 1) / blockLength;
-    if (count > segmentsIR.size())
+    if (count > capacity)
         return false;
 
     waitingResponse = nullptr;
@@ -122,7 +114,7 @@ bool FFTConvolver::update (const float* ir, size_t irLen)
 bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
 {
     const size_t count = blockLength == 0 ? 0 : (irLen + blockLength - 1) / blockLength;
-    if (count == 0 || count > segmentsIR.size())
+    if (count == 0 || count > capacity)
         return update (ir, irLen);
     waitingResponse = ir;
     waitingResponseLength = irLen;
@@ -134,7 +126,7 @@ void FFTConvolver::transformResponsePartition (const float* ir, size_t irLen, si
     const size_t n = std::min (blockLength, irLen - partition * blockLength);
     std::memcpy (fftBuffer.data(), ir + partition * blockLength, n * sizeof (float));
     std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), segmentsIR[partition]->re(), segmentsIR[partition]->im());
+    fft.fft (fftBuffer.data(), responseRe (partition), responseIm (partition));
 }
 
 // A deferred response becomes the one in force: from here on the block being started uses it.
@@ -160,7 +152,7 @@ void FFTConvolver::transformInput()
     silentSegment[current] = 0;
     std::memcpy (fftBuffer.data(), inputBuffer.data(), blockLength * sizeof (float));
     std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), segments[current]->re(), segments[current]->im());
+    fft.fft (fftBuffer.data(), inputRe (current), inputIm (current));
 }
 
 // The product for the running block: the older partitions' sum plus partition 0.
@@ -168,7 +160,8 @@ void FFTConvolver::combinePartitionZero()
 {
     conv.copyFrom (preMultiplied);
     if (! silentSegment[current])
-        ComplexMultiplyAccumulate (conv, *segments[current], *segmentsIR[0]);
+        ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
+                                   responseIm (0), complexSize);
 }
 
 // Writes n samples of the inverse-transformed block plus the overlap; at the end of a block
@@ -203,10 +196,10 @@ bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t b
     {
         if (silentSegment[segment])
             continue;
-        reA[count] = responseArrays[2 * i] + binBegin;
-        imA[count] = responseArrays[2 * i + 1] + binBegin;
-        reB[count] = inputArrays[2 * segment] + binBegin;
-        imB[count] = inputArrays[2 * segment + 1] + binBegin;
+        reA[count] = responseRe (i) + binBegin;
+        imA[count] = responseIm (i) + binBegin;
+        reB[count] = inputRe (segment) + binBegin;
+        imB[count] = inputIm (segment) + binBegin;
         ++count;
     }
     if (count > 0 && binBegin < binEnd)
@@ -312,7 +305,7 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
         else if (transform == 0)
         {
             silentSegment[current] = 0;
-            fft.fftPiece (piece, fftBuffer.data(), segments[current]->re(), segments[current]->im());
+            fft.fftPiece (piece, fftBuffer.data(), inputRe (current), inputIm (current));
         }
         else
         {
@@ -324,7 +317,7 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
                 std::memcpy (fftBuffer.data(), stagedResponse + offset, n * sizeof (float));
                 std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
             }
-            fft.fftPiece (piece, fftBuffer.data(), segmentsIR[partition]->re(), segmentsIR[partition]->im());
+            fft.fftPiece (piece, fftBuffer.data(), responseRe (partition), responseIm (partition));
         }
         ++stagedPiece;
     }

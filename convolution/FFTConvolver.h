@@ -50,7 +50,7 @@ public:
     /** Partitions in use. */
     size_t segmentCount() const noexcept { return segCount; }
     /** Partitions allocated by init. */
-    size_t segmentCapacity() const noexcept { return segments.size(); }
+    size_t segmentCapacity() const noexcept { return capacity; }
 
     /** Staged processing of one whole block, for callers that spread a block's work over time.
         Valid only between blocks (no partial block buffered) and with at least one partition.
@@ -75,8 +75,13 @@ private:
     size_t segSize = 0;
     size_t segCount = 0;
     size_t complexSize = 0;
-    std::vector<std::unique_ptr<SplitComplex>> segments;   // input spectra, a ring written backwards
-    std::vector<std::unique_ptr<SplitComplex>> segmentsIR; // response spectra, earliest first
+    // Spectra side by side in one array each, every one its real then its imaginary part, each
+    // part `stride` floats long: the products then walk memory in order, which the processor
+    // can fetch ahead.
+    SampleBuffer inputSpectra;    // a ring written backwards
+    SampleBuffer responseSpectra; // earliest partition first
+    size_t stride = 0;
+    size_t capacity = 0; // partitions allocated by init
     SampleBuffer fftBuffer;
     audiofft::AudioFFT fft;
     SplitComplex preMultiplied;
@@ -86,10 +91,6 @@ private:
     SampleBuffer inputBuffer;
     size_t inputBufferFill = 0;
     std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
-    // Real and imaginary arrays of every response and input spectrum, side by side, so the
-    // products find them without going through the spectra's objects.
-    std::vector<const float*> responseArrays;
-    std::vector<const float*> inputArrays;
     // Per input spectrum: its block was all zeros, so its products would add only zeros; the
     // spectrum is then neither computed nor read. Skipping them leaves every sum as it was (a
     // running sum that starts at +0 never becomes −0, and adding ±0 to it changes nothing).
@@ -111,6 +112,11 @@ private:
     size_t stagedInversePiece = 0; // pieces of the inverse transform done
     bool stagedInputSilent = false;
     bool stagedOutputSilent = false; // no partition contributed: the inverse transform is skipped
+
+    float* inputRe (size_t segment) noexcept { return inputSpectra.data() + 2 * stride * segment; }
+    float* inputIm (size_t segment) noexcept { return inputRe (segment) + stride; }
+    float* responseRe (size_t partition) noexcept { return responseSpectra.data() + 2 * stride * partition; }
+    float* responseIm (size_t partition) noexcept { return responseRe (partition) + stride; }
 
     void transformInput();
     void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
