@@ -8,8 +8,10 @@ namespace fftconvolver
 {
 namespace
 {
-// The staged products advance in whole vector blocks of the series kernel.
-constexpr size_t productBinStep = 32;
+// Staged products go in batches of at least this many partitions, each over all bins: a batch
+// reads its partitions' spectra front to back, which the processor fetches ahead well, and each
+// pass also loads and stores the running sums, which smaller batches would repeat too often.
+constexpr size_t minProductBatch = 8;
 
 bool allZero (const float* x, size_t n)
 {
@@ -56,7 +58,6 @@ void FFTConvolver::reset()
     stagedResponseParts = 0;
     stagedPiece = 0;
     stagedProductUnits = 0;
-    stagedBins = 0;
     stagedInversePiece = 0;
 }
 
@@ -256,7 +257,6 @@ void FFTConvolver::beginBlock (const float* input)
     olderActive = false;
     stagedPiece = 0;
     stagedProductUnits = 0;
-    stagedBins = 0;
     stagedInversePiece = 0;
 }
 
@@ -271,7 +271,7 @@ void FFTConvolver::advanceBlock (size_t unitsDone)
     advanceProducts (unitsDone);
 
     const size_t pieces = fft.pieceCount();
-    while (stagedUnitsDone() < unitsDone && stagedBins == complexSize && stagedInversePiece < pieces)
+    while (stagedUnitsDone() < unitsDone && stagedProductUnits + 1 == segCount && stagedInversePiece < pieces)
         inverseTransformStep (stagedInversePiece++);
 }
 
@@ -325,23 +325,23 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
         stagedResponse = nullptr;
 }
 
-// The older partitions' products run over all partitions at once for a range of bins, so each
-// bin's sum is formed in one pass, in partition order, whatever the ranges.
 void FFTConvolver::advanceProducts (size_t unitsDone)
 {
-    const size_t done = stagedUnitsDone();
-    if (stagedPiece < fft.pieceCount() * (1 + stagedResponseParts) || done >= unitsDone || stagedBins >= complexSize)
+    if (stagedPiece < fft.pieceCount() * (1 + stagedResponseParts))
         return;
-    const size_t units = segCount - 1;
-    stagedProductUnits = std::min (units, stagedProductUnits + (unitsDone - done));
-    size_t bins = complexSize;
-    if (stagedProductUnits < units)
-        bins = std::min (complexSize, (complexSize * stagedProductUnits / units + productBinStep - 1) / productBinStep
-                                          * productBinStep);
-    olderActive = accumulateOlderPartitions (1, segCount, stagedBins, bins) || olderActive;
-    stagedBins = bins;
-    if (bins == complexSize)
-        stagedProductUnits = units;
+    const size_t products = segCount - 1;
+    while (stagedProductUnits < products && stagedUnitsDone() < unitsDone)
+    {
+        const size_t remaining = products - stagedProductUnits;
+        const size_t batch = std::min (remaining, minProductBatch);
+        const size_t wanted = unitsDone - stagedUnitsDone();
+        if (wanted < batch && unitsDone < blockWork())
+            return;
+        const size_t count = std::min (remaining, std::max (wanted, batch));
+        const size_t first = 1 + stagedProductUnits;
+        olderActive = accumulateOlderPartitions (first, first + count, 0, complexSize) || olderActive;
+        stagedProductUnits += count;
+    }
 }
 
 size_t FFTConvolver::stagedUnitsDone() const noexcept

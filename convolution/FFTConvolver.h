@@ -102,13 +102,12 @@ private:
 
     // Staged path: progress through the block's work, in this order: the input transform's
     // pieces, the deferred response's transform pieces (stagedResponseParts partitions), the
-    // older partitions' products (bin range by bin range), the inverse transform's pieces.
+    // older partitions' products (in batches of partitions), the inverse transform's pieces.
     const float* stagedResponse = nullptr;
     size_t stagedResponseLength = 0;
     size_t stagedResponseParts = 0;
     size_t stagedPiece = 0;        // pieces of the input and response transforms done
-    size_t stagedProductUnits = 0; // units of the products done
-    size_t stagedBins = 0;         // bins whose products are complete
+    size_t stagedProductUnits = 0; // older partitions whose products are done
     size_t stagedInversePiece = 0; // pieces of the inverse transform done
     bool stagedInputSilent = false;
     bool stagedOutputSilent = false; // no partition contributed: the inverse transform is skipped
