@@ -8,7 +8,18 @@ namespace fftconvolver
 {
 namespace
 {
+// Staged products go in batches of at least this many partitions, each over all bins: a batch
+// reads its partitions' spectra front to back, which the processor fetches ahead well, and each
+// pass also loads and stores the running sums, which smaller batches would repeat too often.
 constexpr size_t minProductBatch = 8;
+
+bool allZero (const float* x, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != 0.0f)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -21,8 +32,10 @@ FFTConvolver::~FFTConvolver()
 
 void FFTConvolver::reset()
 {
-    segments.clear();
-    segmentsIR.clear();
+    inputSpectra.clear();
+    responseSpectra.clear();
+    stride = 0;
+    capacity = 0;
     blockLength = 0;
     segSize = 0;
     segCount = 0;
@@ -34,10 +47,18 @@ void FFTConvolver::reset()
     overlap.clear();
     inputBuffer.clear();
     pairs = {};
+    silentSegment = {};
+    olderActive = false;
     current = 0;
     inputBufferFill = 0;
-    stagedItem = 0;
-    stagedUnits = 0;
+    waitingResponse = nullptr;
+    waitingResponseLength = 0;
+    stagedResponse = nullptr;
+    stagedResponseLength = 0;
+    stagedResponseParts = 0;
+    stagedPiece = 0;
+    stagedProductUnits = 0;
+    stagedInversePiece = 0;
 }
 
 bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
@@ -57,15 +78,13 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
     fft.init (segSize);
     fftBuffer.resize (segSize);
 
-    segments.reserve (count);
-    segmentsIR.reserve (count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        segments.push_back (std::make_unique<SplitComplex> (complexSize));
-        segmentsIR.push_back (std::make_unique<SplitComplex> (complexSize));
-    }
+    stride = (complexSize + 15) / 16 * 16; // whole 64-byte lines
+    inputSpectra.resize (2 * stride * count);
+    responseSpectra.resize (2 * stride * count);
+    capacity = count;
     segCount = count;
     pairs.assign (4 * count, nullptr);
+    silentSegment.assign (count, 1);
     update (ir, irLen);
 
     preMultiplied.resize (complexSize);
@@ -83,32 +102,67 @@ bool FFTConvolver::update (const float* ir, size_t irLen)
         return irLen == 0;
 
     const size_t count = (irLen + blockLength - 1) / blockLength;
-    if (count > segmentsIR.size())
+    if (count > capacity)
         return false;
 
+    waitingResponse = nullptr;
     segCount = count;
     for (size_t i = 0; i < count; ++i)
-    {
-        const size_t n = std::min (blockLength, irLen - i * blockLength);
-        std::memcpy (fftBuffer.data(), ir + i * blockLength, n * sizeof (float));
-        std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
-        fft.fft (fftBuffer.data(), segmentsIR[i]->re(), segmentsIR[i]->im());
-    }
+        transformResponsePartition (ir, irLen, i);
     return true;
+}
+
+bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
+{
+    const size_t count = blockLength == 0 ? 0 : (irLen + blockLength - 1) / blockLength;
+    if (count == 0 || count > capacity)
+        return update (ir, irLen);
+    waitingResponse = ir;
+    waitingResponseLength = irLen;
+    return true;
+}
+
+void FFTConvolver::transformResponsePartition (const float* ir, size_t irLen, size_t partition)
+{
+    const size_t n = std::min (blockLength, irLen - partition * blockLength);
+    std::memcpy (fftBuffer.data(), ir + partition * blockLength, n * sizeof (float));
+    std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
+    fft.fft (fftBuffer.data(), responseRe (partition), responseIm (partition));
+}
+
+// A deferred response becomes the one in force: from here on the block being started uses it.
+void FFTConvolver::takeWaitingResponse()
+{
+    stagedResponse = waitingResponse;
+    stagedResponseLength = waitingResponseLength;
+    stagedResponseParts = 0;
+    if (waitingResponse == nullptr)
+        return;
+    stagedResponseParts = (waitingResponseLength + blockLength - 1) / blockLength;
+    segCount = stagedResponseParts;
+    waitingResponse = nullptr;
 }
 
 void FFTConvolver::transformInput()
 {
+    if (allZero (inputBuffer.data(), blockLength))
+    {
+        silentSegment[current] = 1;
+        return;
+    }
+    silentSegment[current] = 0;
     std::memcpy (fftBuffer.data(), inputBuffer.data(), blockLength * sizeof (float));
     std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), segments[current]->re(), segments[current]->im());
+    fft.fft (fftBuffer.data(), inputRe (current), inputIm (current));
 }
 
 // The product for the running block: the older partitions' sum plus partition 0.
 void FFTConvolver::combinePartitionZero()
 {
     conv.copyFrom (preMultiplied);
-    ComplexMultiplyAccumulate (conv, *segments[current], *segmentsIR[0]);
+    if (! silentSegment[current])
+        ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
+                                   responseIm (0), complexSize);
 }
 
 // Writes n samples of the inverse-transformed block plus the overlap; at the end of a block
@@ -128,26 +182,31 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
 }
 
 // preMultiplied += response i × input spectrum (current + i) mod S, for i in [first, end), in
-// that order.
-void FFTConvolver::accumulateOlderPartitions (size_t first, size_t end)
+// that order, over bins [binBegin, binEnd). Silent input spectra are left out. Returns whether
+// any partition took part.
+bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
 {
-    if (first >= end)
-        return;
-    const size_t count = end - first;
+    const size_t capacity = end > first ? end - first : 0;
     const float** reA = pairs.data();
-    const float** imA = reA + count;
-    const float** reB = imA + count;
-    const float** imB = reB + count;
-    for (size_t i = first; i < end; ++i)
+    const float** imA = reA + capacity;
+    const float** reB = imA + capacity;
+    const float** imB = reB + capacity;
+    size_t count = 0;
+    size_t segment = (current + first) % segCount;
+    for (size_t i = first; i < end; ++i, segment = segment + 1 == segCount ? 0 : segment + 1)
     {
-        const auto& response = *segmentsIR[i];
-        const auto& spectrum = *segments[(current + i) % segCount];
-        reA[i - first] = response.re();
-        imA[i - first] = response.im();
-        reB[i - first] = spectrum.re();
-        imB[i - first] = spectrum.im();
+        if (silentSegment[segment])
+            continue;
+        reA[count] = responseRe (i) + binBegin;
+        imA[count] = responseIm (i) + binBegin;
+        reB[count] = inputRe (segment) + binBegin;
+        imB[count] = inputIm (segment) + binBegin;
+        ++count;
     }
-    ComplexMultiplyAccumulateSeries (preMultiplied.re(), preMultiplied.im(), reA, imA, reB, imB, count, complexSize);
+    if (count > 0 && binBegin < binEnd)
+        ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, reA, imA, reB,
+                                         imB, count, binEnd - binBegin);
+    return count > 0;
 }
 
 void FFTConvolver::process (const float* input, float* output, size_t len)
@@ -162,6 +221,8 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
     while (processed < len)
     {
         const bool blockStarts = inputBufferFill == 0;
+        if (blockStarts && waitingResponse != nullptr)
+            update (waitingResponse, waitingResponseLength);
         const size_t n = std::min (len - processed, blockLength - inputBufferFill);
         const size_t pos = inputBufferFill;
         std::memcpy (inputBuffer.data() + pos, input + processed, n * sizeof (float));
@@ -172,11 +233,14 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         if (blockStarts)
         {
             preMultiplied.setZero();
-            accumulateOlderPartitions (1, segCount);
+            olderActive = accumulateOlderPartitions (1, segCount, 0, complexSize);
         }
 
         combinePartitionZero();
-        fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+        if (olderActive || ! silentSegment[current])
+            fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+        else
+            fftBuffer.setZero(); // the transform of zeros, up to the sign of zero
         emitStep (output + processed, pos, n);
         processed += n;
     }
@@ -184,58 +248,105 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
 
 void FFTConvolver::beginBlock (const float* input)
 {
+    takeWaitingResponse();
     std::memcpy (inputBuffer.data(), input, blockLength * sizeof (float));
     std::memcpy (fftBuffer.data(), input, blockLength * sizeof (float));
     std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
+    stagedInputSilent = allZero (input, blockLength);
     preMultiplied.setZero();
-    stagedItem = 0;
-    stagedUnits = 0;
+    olderActive = false;
+    stagedPiece = 0;
+    stagedProductUnits = 0;
+    stagedInversePiece = 0;
 }
 
-// Items in order: the forward transform's pieces, the older partitions' products, the inverse
-// transform's pieces (the first of them preceded by partition 0's product).
 size_t FFTConvolver::blockWork() const noexcept
 {
-    return 4 * fft.pieceCount() + segCount - 1;
+    return 2 * fft.pieceCount() * (2 + stagedResponseParts) + segCount - 1;
 }
 
 void FFTConvolver::advanceBlock (size_t unitsDone)
 {
+    advanceTransforms (unitsDone);
+    advanceProducts (unitsDone);
+
     const size_t pieces = fft.pieceCount();
-    const size_t products = segCount - 1;
-    while (stagedUnits < unitsDone && stagedItem < 2 * pieces + products)
+    while (stagedUnitsDone() < unitsDone && stagedProductUnits + 1 == segCount && stagedInversePiece < pieces)
+        inverseTransformStep (stagedInversePiece++);
+}
+
+void FFTConvolver::inverseTransformStep (size_t piece)
+{
+    if (piece == 0)
     {
-        if (stagedItem < pieces)
+        combinePartitionZero();
+        stagedOutputSilent = ! olderActive && silentSegment[current];
+    }
+    if (! stagedOutputSilent)
+        fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
+    else if (piece + 1 == fft.pieceCount())
+        fftBuffer.setZero();
+}
+
+// The input's transform first (it reads fftBuffer, which then is free), then the deferred
+// response's partitions, each through fftBuffer in turn. Only one transform runs at a time.
+void FFTConvolver::advanceTransforms (size_t unitsDone)
+{
+    const size_t pieces = fft.pieceCount();
+    const size_t total = pieces * (1 + stagedResponseParts);
+    while (stagedUnitsDone() < unitsDone && stagedPiece < total)
+    {
+        const size_t transform = stagedPiece / pieces;
+        const size_t piece = stagedPiece % pieces;
+        if (transform == 0 && stagedInputSilent)
         {
-            fft.fftPiece (stagedItem, fftBuffer.data(), segments[current]->re(), segments[current]->im());
-            ++stagedItem;
-            stagedUnits += 2;
+            silentSegment[current] = 1;
         }
-        else if (stagedItem < pieces + products)
+        else if (transform == 0)
         {
-            // Products go in batches of at least minProductBatch: each pass over the bins also
-            // loads and stores the running sum, which small batches would repeat too often.
-            const size_t first = stagedItem - pieces + 1;
-            const size_t remaining = products - (first - 1);
-            const size_t batch = std::min (remaining, minProductBatch);
-            const size_t wanted = unitsDone - stagedUnits;
-            if (wanted < batch && unitsDone < blockWork())
-                break;
-            const size_t count = std::min (remaining, std::max (wanted, batch));
-            accumulateOlderPartitions (first, first + count);
-            stagedItem += count;
-            stagedUnits += count;
+            silentSegment[current] = 0;
+            fft.fftPiece (piece, fftBuffer.data(), inputRe (current), inputIm (current));
         }
         else
         {
-            const size_t piece = stagedItem - pieces - products;
+            const size_t partition = transform - 1;
             if (piece == 0)
-                combinePartitionZero();
-            fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
-            ++stagedItem;
-            stagedUnits += 2;
+            {
+                const size_t offset = partition * blockLength;
+                const size_t n = std::min (blockLength, stagedResponseLength - offset);
+                std::memcpy (fftBuffer.data(), stagedResponse + offset, n * sizeof (float));
+                std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
+            }
+            fft.fftPiece (piece, fftBuffer.data(), responseRe (partition), responseIm (partition));
         }
+        ++stagedPiece;
     }
+    if (stagedPiece == total)
+        stagedResponse = nullptr;
+}
+
+void FFTConvolver::advanceProducts (size_t unitsDone)
+{
+    if (stagedPiece < fft.pieceCount() * (1 + stagedResponseParts))
+        return;
+    const size_t products = segCount - 1;
+    while (stagedProductUnits < products && stagedUnitsDone() < unitsDone)
+    {
+        const size_t remaining = products - stagedProductUnits;
+        const size_t batch = std::min (remaining, minProductBatch);
+        const size_t wanted = unitsDone - stagedUnitsDone();
+        if (wanted < batch && unitsDone < blockWork())
+            return;
+        const size_t count = std::min (remaining, std::max (wanted, batch));
+        const size_t first = 1 + stagedProductUnits;
+        olderActive = accumulateOlderPartitions (first, first + count, 0, complexSize) || olderActive;
+        stagedProductUnits += count;
+    }
+}
+
+size_t FFTConvolver::stagedUnitsDone() const noexcept
+{
+    return 2 * (stagedPiece + stagedInversePiece) + stagedProductUnits;
 }
 
 void FFTConvolver::finishBlock (float* output)

@@ -32,6 +32,13 @@ public:
         response needs more partitions than init created. */
     bool update (const float* ir, size_t irLen);
 
+    /** Like update, but the response takes effect at the start of the next block and its
+        partitions are transformed only then: by process, or, on the staged path, as part of that
+        block's spread work. A block already under way finishes with the old response. The caller
+        keeps `ir` valid and unchanged until that next block has been finished (or until update,
+        init or reset). A later update or deferUpdate replaces a response still waiting. */
+    bool deferUpdate (const float* ir, size_t irLen);
+
     /** Convolves len samples; input and output must not overlap. Allocates nothing. */
     void process (const float* input, float* output, size_t len);
 
@@ -43,13 +50,14 @@ public:
     /** Partitions in use. */
     size_t segmentCount() const noexcept { return segCount; }
     /** Partitions allocated by init. */
-    size_t segmentCapacity() const noexcept { return segments.size(); }
+    size_t segmentCapacity() const noexcept { return capacity; }
 
     /** Staged processing of one whole block, for callers that spread a block's work over time.
         Valid only between blocks (no partial block buffered) and with at least one partition.
         beginBlock, any advanceBlock calls, then finishBlock give exactly the floats that
-        process (input, output, B) gives; update must not be called in between. The work is
-        measured in units (one transform piece: 2, one partition product: 1). Allocates nothing. */
+        process (input, output, B) gives; update must not be called in between (deferUpdate
+        may). The work is measured in units (one transform piece: 2, one partition's products
+        over all bins: 1). Allocates nothing. */
     void beginBlock (const float* input);
     /** Units of one whole block. */
     size_t blockWork() const noexcept;
@@ -57,6 +65,8 @@ public:
     void advanceBlock (size_t unitsDone);
     /** Does what remains and writes the block's B output samples. */
     void finishBlock (float* output);
+    /** Whether the staged block under way also transforms a deferred response. */
+    bool blockTransformsResponse() const noexcept { return stagedResponseParts > 0; }
     /** Whether the staged path may be used now. */
     bool isBetweenBlocks() const noexcept { return segCount > 0 && inputBufferFill == 0; }
 
@@ -65,8 +75,13 @@ private:
     size_t segSize = 0;
     size_t segCount = 0;
     size_t complexSize = 0;
-    std::vector<std::unique_ptr<SplitComplex>> segments;   // input spectra, a ring written backwards
-    std::vector<std::unique_ptr<SplitComplex>> segmentsIR; // response spectra, earliest first
+    // Spectra side by side in one array each, every one its real then its imaginary part, each
+    // part `stride` floats long: the products then walk memory in order, which the processor
+    // can fetch ahead.
+    SampleBuffer inputSpectra;    // a ring written backwards
+    SampleBuffer responseSpectra; // earliest partition first
+    size_t stride = 0;
+    size_t capacity = 0; // partitions allocated by init
     SampleBuffer fftBuffer;
     audiofft::AudioFFT fft;
     SplitComplex preMultiplied;
@@ -75,12 +90,41 @@ private:
     size_t current = 0;
     SampleBuffer inputBuffer;
     size_t inputBufferFill = 0;
-    size_t stagedItem = 0;           // staged path: next piece of work
-    size_t stagedUnits = 0;          // staged path: units done
     std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
+    // Per input spectrum: its block was all zeros, so its products would add only zeros; the
+    // spectrum is then neither computed nor read. Skipping them leaves every sum as it was (a
+    // running sum that starts at +0 never becomes −0, and adding ±0 to it changes nothing).
+    std::vector<char> silentSegment;
+    bool olderActive = false; // the running block's older partitions contributed something
+
+    const float* waitingResponse = nullptr; // deferUpdate's response, until its block starts
+    size_t waitingResponseLength = 0;
+
+    // Staged path: progress through the block's work, in this order: the input transform's
+    // pieces, the deferred response's transform pieces (stagedResponseParts partitions), the
+    // older partitions' products (in batches of partitions), the inverse transform's pieces.
+    const float* stagedResponse = nullptr;
+    size_t stagedResponseLength = 0;
+    size_t stagedResponseParts = 0;
+    size_t stagedPiece = 0;        // pieces of the input and response transforms done
+    size_t stagedProductUnits = 0; // older partitions whose products are done
+    size_t stagedInversePiece = 0; // pieces of the inverse transform done
+    bool stagedInputSilent = false;
+    bool stagedOutputSilent = false; // no partition contributed: the inverse transform is skipped
+
+    float* inputRe (size_t segment) noexcept { return inputSpectra.data() + 2 * stride * segment; }
+    float* inputIm (size_t segment) noexcept { return inputRe (segment) + stride; }
+    float* responseRe (size_t partition) noexcept { return responseSpectra.data() + 2 * stride * partition; }
+    float* responseIm (size_t partition) noexcept { return responseRe (partition) + stride; }
 
     void transformInput();
-    void accumulateOlderPartitions (size_t first, size_t end);
+    void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
+    void takeWaitingResponse();
+    bool accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd);
+    void inverseTransformStep (size_t piece);
+    void advanceTransforms (size_t unitsDone);
+    void advanceProducts (size_t unitsDone);
+    size_t stagedUnitsDone() const noexcept;
     void combinePartitionZero();
     void emitStep (float* output, size_t pos, size_t n);
 };

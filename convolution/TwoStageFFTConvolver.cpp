@@ -6,6 +6,15 @@
 
 namespace fftconvolver
 {
+namespace
+{
+// The late work of a window runs in at most this many of its steps. Each turn of late work
+// pushes the head and middle stages' data out of the cache, and they pay to bring it back, so
+// fewer, larger turns cost less on average; this many keep every turn small (a sixteenth of the
+// window's late work) while costing about as much as doing it all at once.
+constexpr size_t lateSlices = 16;
+} // namespace
+
 TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
 
 TwoStageFFTConvolver::~TwoStageFFTConvolver()
@@ -93,7 +102,29 @@ bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, siz
 
     // Work already under way belongs to a window the old response was in force for.
     waitForBackgroundProcessing();
+    load (ir, fallbackIr, irLen, false);
+    return true;
+}
 
+/*  The late stage's next use of a response is the window that starts at the next boundary, so
+    its partitions need not be transformed before then: the late convolver takes them on at the
+    start of its next block and transforms them within that block's spread work. Until then the
+    window under way keeps its own response, as update's wait would have it. */
+bool TwoStageFFTConvolver::deferUpdate (const float* ir, const float* fallbackIr, size_t irLen)
+{
+    if (schedule == Schedule::whole)
+        return update (ir, fallbackIr, irLen);
+    if (irLen == 0)
+        return true;
+    if (irLen > initialLength)
+        return false;
+
+    load (ir, fallbackIr, irLen, true);
+    return true;
+}
+
+void TwoStageFFTConvolver::load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage)
+{
     const size_t t = tailBlockSize;
     headLength = std::min (t, irLen);
     headConvolver.update (ir, headLength);
@@ -108,16 +139,20 @@ bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, siz
         middleConvolver.update (fallbackIr + t, middleLength);
     }
 
+    const float* late = nullptr;
     if (irLen > 2 * t)
     {
         lateLength = irLen - 2 * t;
-        lateConvolver.update (ir + 2 * t, lateLength);
+        late = ir + 2 * t;
     }
     else if (hasLateStage)
     {
-        lateConvolver.update (fallbackIr + 2 * t, lateLength);
+        late = fallbackIr + 2 * t;
     }
-    return true;
+    if (late != nullptr && deferLateStage)
+        lateConvolver.deferUpdate (late, lateLength);
+    else if (late != nullptr)
+        lateConvolver.update (late, lateLength);
 }
 
 void TwoStageFFTConvolver::process (const float* input, float* output, size_t len)
@@ -206,8 +241,10 @@ void TwoStageFFTConvolver::doBackgroundProcessing()
 
 /*  One H-sized step of the window that follows the one being convolved. The window has
     K = T / H steps and its last one must find the result complete, so the work (transform
-    pieces and partition products) is spread evenly over the K − 1 steps before it. The order of
-    all arithmetic is that of a whole block, so the output does not depend on the schedule. */
+    pieces and partition products) is spread evenly over the K − 1 steps before it, in turns
+    every few steps. A window that also transforms a newly loaded response has many times the
+    usual work and uses every step. The order of all arithmetic is that of a whole block, so the
+    output does not depend on the schedule. */
 void TwoStageFFTConvolver::advanceLateWork()
 {
     const size_t steps = tailBlockSize / headBlockSize - 1;
@@ -217,6 +254,9 @@ void TwoStageFFTConvolver::advanceLateWork()
         waitForBackgroundProcessing();
         return;
     }
+    const size_t stride = lateConvolver.blockTransformsResponse() ? 1 : (steps + lateSlices - 1) / lateSlices;
+    if (lateStep % stride != 0)
+        return;
     const size_t total = lateConvolver.blockWork();
     lateConvolver.advanceBlock ((total * lateStep + steps - 1) / steps);
 }

@@ -34,6 +34,13 @@ public:
         response is longer than the one init was given. */
     bool update (const float* ir, const float* fallbackIr, size_t irLen);
 
+    /** Like update, with the same output, but under the spread schedule the late stage is not
+        brought up to date at once: late work under way finishes with the old response, and the
+        new response's late partitions are transformed as part of the next window's spread work.
+        The caller keeps ir and fallbackIr valid and unchanged for the next 2·T samples processed
+        (or until update, init or reset). */
+    bool deferUpdate (const float* ir, const float* fallbackIr, size_t irLen);
+
     /** Convolves len samples; input and output must not overlap. Allocates nothing. */
     void process (const float* input, float* output, size_t len);
 
@@ -78,6 +85,7 @@ private:
     size_t lateStep = 0;      // H-sized steps of the window done since it started
 
     void advanceLateWork();
+    void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 
 } // namespace fftconvolver

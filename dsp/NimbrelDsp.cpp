@@ -483,9 +483,13 @@ void NimbrelDsp::setDamper (float value)
 
 void NimbrelDsp::loadPendingTail()
 {
+    // The working tails and the silent response live until the next preparation, which
+    // re-initialises every convolver, so the late stages may transform them over the next
+    // window instead of all in this block.
     const auto& tail = tailResponses[(size_t) damperInUse];
     for (int ch = 0; ch < 2; ++ch)
-        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].update (tail.data(), silentResponse.data(), tail.size());
+        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].deferUpdate (tail.data(), silentResponse.data(),
+                                                                            tail.size());
     pendingUpdate = false;
 }
 

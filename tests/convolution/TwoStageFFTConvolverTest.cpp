@@ -36,7 +36,8 @@ struct TwoStageCase
 };
 
 // Each case runs under both late-stage schedules: both must equal the direct convolution, and
-// each other to the last bit.
+// each other to the last bit. The input falls silent for longer than the response in between,
+// so the convolvers also skip silent work and must pick up again where the input resumes.
 class TwoStageMatchesDirect : public ::testing::TestWithParam<TwoStageCase>
 {
 };
@@ -48,7 +49,9 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
 {
     const auto& c = GetParam();
     const auto ir = c.ir.empty() ? noise (c.irLen, 61) : c.ir;
-    const auto x = noise (std::max<size_t> (3000, 3 * ir.size()), 62);
+    const size_t sounding = std::max<size_t> (3000, 3 * ir.size());
+    auto x = noise (sounding + ir.size() + 3 * T, 62);
+    std::fill (x.begin() + (long) (sounding / 3), x.begin() + (long) (sounding / 3 + ir.size() + 3 * T), 0.0f);
 
     std::vector<float> outputs[2];
     for (auto schedule : {Schedule::whole, Schedule::spread})
@@ -86,8 +89,9 @@ TEST (TwoStageFFTConvolver, refusesZeroBlockSizes)
 }
 
 // Damper switches: updates at ragged moments (mid-window, at a window boundary, with late work
-// half done) with longer, shorter and silenced tails. Both schedules must stay bit-identical,
-// including host blocks longer than a whole window.
+// half done) with longer, shorter and silenced tails, some in quick succession. Both schedules,
+// with immediate and with deferred updates, must stay bit-identical, including host blocks
+// longer than a whole window.
 TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 {
     const auto longest = noise (9 * T + 3, 71);
@@ -97,28 +101,38 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     const auto x = noise (60 * T, 74);
     const std::vector<size_t> calls{3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17};
 
-    std::vector<float> outputs[2];
-    for (auto schedule : {Schedule::whole, Schedule::spread})
+    struct Variant
+    {
+        Schedule schedule;
+        bool deferred;
+    };
+    const Variant variants[] = {{Schedule::whole, false}, {Schedule::spread, false}, {Schedule::spread, true},
+                                {Schedule::whole, true}};
+    std::vector<std::vector<float>> outputs;
+    for (const auto& variant : variants)
     {
         TwoStageFFTConvolver conv;
-        conv.setSchedule (schedule);
+        conv.setSchedule (variant.schedule);
         conv.init (H, T, longest.data(), longest.size());
-        auto& y = outputs[schedule == Schedule::spread];
-        y.assign (x.size(), 0.0f);
+        auto& y = outputs.emplace_back (x.size(), 0.0f);
         size_t pos = 0;
         for (size_t call = 0; pos < x.size(); ++call)
         {
-            if (call % 9 == 4)
+            if (call % 9 == 4 || call % 27 == 5)
             {
                 const auto& ir = (call / 9) % 3 == 0 ? shorter : (call / 9) % 3 == 1 ? headOnly : longest;
-                conv.update (ir.data(), silence.data(), ir.size());
+                if (variant.deferred)
+                    ASSERT_TRUE (conv.deferUpdate (ir.data(), silence.data(), ir.size()));
+                else
+                    ASSERT_TRUE (conv.update (ir.data(), silence.data(), ir.size()));
             }
             const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
             conv.process (x.data() + pos, y.data() + pos, n);
             pos += n;
         }
     }
-    EXPECT_EQ (outputs[0], outputs[1]);
+    for (size_t v = 1; v < outputs.size(); ++v)
+        EXPECT_EQ (outputs[0], outputs[v]) << "variant " << v;
 }
 
 TEST (TwoStageFFTConvolver, switchingScheduleMidStreamKeepsTheOutput)
@@ -190,6 +204,8 @@ TEST (TwoStageFFTConvolver, emptyOrTooLongUpdateChangesNothing)
     conv.process (x.data(), y.data(), 2 * T + 3);
     EXPECT_TRUE (conv.update (other.data(), other.data(), 0));
     EXPECT_FALSE (conv.update (other.data(), other.data(), other.size()));
+    EXPECT_TRUE (conv.deferUpdate (other.data(), other.data(), 0));
+    EXPECT_FALSE (conv.deferUpdate (other.data(), other.data(), other.size()));
     conv.process (x.data() + 2 * T + 3, y.data() + 2 * T + 3, x.size() - 2 * T - 3);
 
     expectMatches (y, directConvolution (x, ir));
@@ -230,7 +246,7 @@ TEST (TwoStageFFTConvolver, processAndUpdateAllocateNothing)
         conv.process (x.data(), y.data(), 5 * T + 3);
         conv.update (shorter.data(), silence.data(), shorter.size());
         conv.process (x.data() + 5 * T + 3, y.data() + 5 * T + 3, 3 * T);
-        conv.update (ir.data(), silence.data(), ir.size());
+        conv.deferUpdate (ir.data(), silence.data(), ir.size());
         for (size_t pos = 8 * T + 3, n = 1; pos < x.size(); pos += n, n = 3 * n + 1)
         {
             n = std::min (n, x.size() - pos);

@@ -1,0 +1,58 @@
+// The late convolution stage may run all at once at each window boundary or spread over the
+// window's steps, with damper switches loading tails either way: the engine's output must not
+// depend on it, down to the last bit.
+
+#include "EngineRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace nimbrel::test;
+using Schedule = fftconvolver::TwoStageFFTConvolver::Schedule;
+
+struct Hosting
+{
+    int maximumBlock;
+    std::vector<size_t> blocks; // host block sizes, repeated
+};
+
+Channels<float> render (Schedule schedule, const Hosting& hosting)
+{
+    EngineRig engine;
+    engine->setConvolutionSchedule (schedule);
+    engine.prepare (44100.0, hosting.maximumBlock);
+    engine->parameterChanged (2, 9.0f); // with the first block: switched at once
+
+    // Long enough for the last two tails loaded to ring out to their ends.
+    const size_t length = 9 * 44100;
+    Channels<float> audio = copies<float> (noise (length, 21), 2);
+    const std::pair<size_t, float> changes[] = { { 1000, 2.0f }, { 52000, 6.0f }, { 103000, 0.0f }, { 104000, 5.0f } };
+    size_t call = 0;
+    for (size_t start = 0; start < length; ++call)
+    {
+        const size_t n = std::min (hosting.blocks[call % hosting.blocks.size()], length - start);
+        for (const auto& [at, value] : changes)
+            if (at >= start && at < start + n)
+                engine->parameterChanged (2, value);
+        engine.process (audio, start, n, (int) n);
+        start += n;
+    }
+    return audio;
+}
+
+// Large blocks give few steps per window; small ones many, with the late work in turns.
+TEST (EngineSchedule, spreadLateStageGivesTheSameSamplesAcrossDamperSwitches)
+{
+    const Hosting hostings[] = { { 1024, { 1024, 1, 333, 64, 1000, 7, 512, 129 } }, { 64, { 64, 1, 33, 64, 17, 7, 50 } } };
+    for (const auto& hosting : hostings)
+    {
+        const auto whole = render (Schedule::whole, hosting);
+        const auto spread = render (Schedule::spread, hosting);
+        for (size_t ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (firstDifference (whole[ch], spread[ch]), none)
+                << "channel " << ch << ", blocks up to " << hosting.maximumBlock;
+    }
+}
+
+} // namespace
