@@ -244,6 +244,15 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data == nullptr)
         return;
+    // JUCE's XML reader runs past the end of text that is not valid UTF-8; a damaged project must
+    // leave the settings as they are rather than crash the host. The span checked is the one JUCE reads.
+    if (sizeInBytes > 8)
+    {
+        auto* bytes = static_cast<const char*> (data);
+        const auto declared = (int)juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (!juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, declared)))
+            return;
+    }
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
         valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
