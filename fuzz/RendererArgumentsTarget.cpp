@@ -4,18 +4,31 @@
 #include "CommandLine.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace nimbrel::fuzz
 {
 int rendererArguments (const std::uint8_t* data, std::size_t size)
 {
-    // One argument per line, as a shell would hand them over after word splitting.
-    auto text =
-        juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int)juce::jmin (size, (std::size_t)1 << 16));
+    // One argument per line, as a shell would hand them over after word splitting: raw bytes,
+    // not necessarily UTF-8, turned into strings the way the program's main() does.
+    std::vector<std::string> words;
+    if (size > 0)
+        words.emplace_back();
+    for (std::size_t i = 0; i < juce::jmin (size, (std::size_t)1 << 16); ++i)
+    {
+        if (data[i] == '\n')
+            words.emplace_back();
+        else if (data[i] != 0)
+            words.back() += (char)data[i];
+    }
+    std::vector<char*> argv{const_cast<char*> ("nimbrel")};
+    for (auto& word : words)
+        argv.push_back (word.data());
     juce::StringArray arguments;
-    arguments.addTokens (text, "\n", {});
-    if (text.isEmpty())
-        arguments.clear();
+    for (auto& argument : juce::ArgumentList ((int)argv.size(), argv.data()).arguments)
+        arguments.add (argument.text);
 
     const auto result = QVT::Cli::parseCommandLine (arguments);
     if (!result.settings.has_value())

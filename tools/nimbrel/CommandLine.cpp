@@ -207,6 +207,8 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
 
         if (!arg.startsWith ("-") || arg == "-")
         {
+            if (arg.isEmpty())
+                return failure ("an empty argument names no file or folder");
             positional.add (arg);
             continue;
         }
