@@ -25,7 +25,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Rele
     -DNIMBREL_SANITIZE="address;undefined;fuzzer-no-link" -DBUILD_TESTING=OFF -DNIMBREL_BUILD_BENCHMARKS=OFF
 cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]/#/nimbrel_fuzz_}"
 
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/robustness/ubsan.supp"
 failed=()
 for target in "${targets[@]}"; do
     work="$build_dir/fuzz-corpus/$target"

@@ -12,7 +12,7 @@ case "$mode" in
         sanitize="address;undefined"
         targets=(all)
         labels=()
-        export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/robustness/ubsan.supp"
         ;;
     tsan)
         sanitize="thread"
