@@ -40,9 +40,6 @@ void ComplexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, con
     ComplexMultiplyAccumulate (result.re(), result.im(), a.re(), a.im(), b.re(), b.im(), result.size());
 }
 
-// The helpers below pass 64-byte vectors by value; they are always inlined, so no call ABI is
-// involved and the compiler's note about one is moot.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
@@ -50,14 +47,14 @@ namespace
 using Vec = float __attribute__ ((vector_size (64)));
 constexpr size_t vecLen = 16;
 
-inline Vec load (const float* p)
+// Vectors travel by reference: returned or passed by value, a 64-byte vector would need an ABI
+// that the baseline clone does not have.
+inline void load (Vec& v, const float* p)
 {
-    Vec v;
     std::memcpy (&v, p, sizeof (v));
-    return v;
 }
 
-inline void store (float* p, Vec v)
+inline void store (float* p, const Vec& v)
 {
     std::memcpy (p, &v, sizeof (v));
 }
@@ -89,13 +86,13 @@ void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im
         Vec r0{}, i0{}, r1{}, i1{};
         if (vectors > 0)
         {
-            r0 = load (re + k);
-            i0 = load (im + k);
+            load (r0, re + k);
+            load (i0, im + k);
         }
         if (vectors > 1)
         {
-            r1 = load (re + k + vecLen);
-            i1 = load (im + k + vecLen);
+            load (r1, re + k + vecLen);
+            load (i1, im + k + vecLen);
         }
         for (size_t p = 0; p < count; ++p)
         {
@@ -105,14 +102,22 @@ void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im
             const float* bi = imB[p];
             if (vectors > 0)
             {
-                const Vec xr = load (ar + k), xi = load (ai + k), yr = load (br + k), yi = load (bi + k);
+                Vec xr, xi, yr, yi;
+                load (xr, ar + k);
+                load (xi, ai + k);
+                load (yr, br + k);
+                load (yi, bi + k);
                 r0 += xr * yr - xi * yi;
                 i0 += xr * yi + xi * yr;
             }
             if (vectors > 1)
             {
                 const size_t j = k + vecLen;
-                const Vec xr = load (ar + j), xi = load (ai + j), yr = load (br + j), yi = load (bi + j);
+                Vec xr, xi, yr, yi;
+                load (xr, ar + j);
+                load (xi, ai + j);
+                load (yr, br + j);
+                load (yi, bi + j);
                 r1 += xr * yr - xi * yi;
                 i1 += xr * yi + xi * yr;
             }
