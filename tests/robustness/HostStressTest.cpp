@@ -296,7 +296,7 @@ public:
                     exerciseState();
                 stateDone = true;
             });
-        int tick = 0;
+        int tick = 0, editorsSegment = -1;
         std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
 
         // The state thread's calls wait for the message thread (the format's rule), so this one
@@ -318,11 +318,14 @@ public:
                 preparedSegment = requestedSegment.load();
             }
 
-            // Editors of two instances open together for a while, then closed, over and over.
-            if (++tick % 60 == 0 && !audioDone)
+            // Editors of two instances open together for a while, then closed, over and over;
+            // at least once in every segment, however slowly this thread gets its turns.
+            const bool segmentWithoutEditors = editorsSegment != preparedSegment;
+            if ((++tick % 60 == 0 || segmentWithoutEditors) && !audioDone)
             {
                 if (editors.empty())
                 {
+                    editorsSegment = preparedSegment;
                     keepXErrorsNonFatal();
                     for (auto* instance : {&first(), &other()})
                         if (auto* editor = instance->plugin->createEditorIfNeeded())
