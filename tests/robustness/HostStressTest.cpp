@@ -30,9 +30,11 @@ constexpr int numChannels = 2;
 #if NIMBREL_STRESS_SHORT
 constexpr double secondsPerSegment = 0.06;
 constexpr int maxBlocksPerSegment = 120;
+constexpr int editorTicks = 15;
 #else
 constexpr double secondsPerSegment = 0.25;
 constexpr int maxBlocksPerSegment = 700;
+constexpr int editorTicks = 60;
 #endif
 
 // Input stays within ±1. The loudest path (mix 1, +20 dB treble shelf on the wet signal, the
@@ -296,7 +298,7 @@ public:
                     exerciseState();
                 stateDone = true;
             });
-        int tick = 0, editorsSegment = -1;
+        int tick = 0, ticksSincePreparation = 0;
         std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
 
         // The state thread's calls wait for the message thread (the format's rule), so this one
@@ -316,16 +318,18 @@ public:
                     instance->prepare (segments[(size_t)requestedSegment.load()]);
                 hostLock.unlock();
                 preparedSegment = requestedSegment.load();
+                ticksSincePreparation = 0;
             }
 
             // Editors of two instances open together for a while, then closed, over and over;
-            // at least once in every segment, however slowly this thread gets its turns.
-            const bool segmentWithoutEditors = editorsSegment != preparedSegment;
-            if ((++tick % 60 == 0 || segmentWithoutEditors) && !audioDone)
+            // never in the first ticks after a preparation, which JUCE's LV2 host answers by
+            // re-creating the plug-in (an editor opened before its messages settle can crash).
+            // Sanitizer builds play shorter sessions more slowly, so they toggle more often.
+            ++ticksSincePreparation;
+            if (++tick % editorTicks == 0 && ticksSincePreparation > 3 && !audioDone)
             {
                 if (editors.empty())
                 {
-                    editorsSegment = preparedSegment;
                     keepXErrorsNonFatal();
                     for (auto* instance : {&first(), &other()})
                         if (auto* editor = instance->plugin->createEditorIfNeeded())
