@@ -58,6 +58,19 @@ inline void store (float* p, const Vec& v)
 {
     std::memcpy (p, &v, sizeof (v));
 }
+
+// re += x · y and im likewise for the 16 bins at `offset`, x and y given by their parts.
+inline void accumulateProduct (Vec& re, Vec& im, const float* xRe, const float* xIm, const float* yRe,
+                               const float* yIm, size_t offset)
+{
+    Vec xr, xi, yr, yi;
+    load (xr, xRe + offset);
+    load (xi, xIm + offset);
+    load (yr, yRe + offset);
+    load (yi, yIm + offset);
+    re += xr * yr - xi * yi;
+    im += xr * yi + xi * yr;
+}
 } // namespace
 
 /*  Per bin the sum runs over the pairs in order, exactly as repeated ComplexMultiplyAccumulate
@@ -101,26 +114,9 @@ void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im
             const float* br = reB[p];
             const float* bi = imB[p];
             if (vectors > 0)
-            {
-                Vec xr, xi, yr, yi;
-                load (xr, ar + k);
-                load (xi, ai + k);
-                load (yr, br + k);
-                load (yi, bi + k);
-                r0 += xr * yr - xi * yi;
-                i0 += xr * yi + xi * yr;
-            }
+                accumulateProduct (r0, i0, ar, ai, br, bi, k);
             if (vectors > 1)
-            {
-                const size_t j = k + vecLen;
-                Vec xr, xi, yr, yi;
-                load (xr, ar + j);
-                load (xi, ai + j);
-                load (yr, br + j);
-                load (yi, bi + j);
-                r1 += xr * yr - xi * yi;
-                i1 += xr * yi + xi * yr;
-            }
+                accumulateProduct (r1, i1, ar, ai, br, bi, k + vecLen);
             if (withTail)
                 for (size_t t = 0; t < tailBins; ++t)
                 {

@@ -6,7 +6,6 @@
 #include "SplitComplex.h"
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 namespace fftconvolver

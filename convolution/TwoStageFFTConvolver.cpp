@@ -10,8 +10,9 @@ namespace
 {
 // The late work of a window runs in at most this many of its steps. Each turn of late work
 // pushes the head and middle stages' data out of the cache, and they pay to bring it back, so
-// fewer, larger turns cost less on average; this many keep every turn small (a sixteenth of the
-// window's late work) while costing about as much as doing it all at once.
+// fewer, larger turns cost less on average: a turn in every step costs 4–12 % more than doing it
+// all at once, this many a few per cent, while every turn stays small (a sixteenth of the
+// window's late work).
 constexpr size_t lateSlices = 16;
 } // namespace
 
