@@ -46,14 +46,6 @@ target_link_libraries(nimbrel_juce
         nimbrel_juce_settings
         PkgConfig::NIMBREL_JUCE_SYSTEM_LIBS
         ${CMAKE_DL_LIBS} pthread rt)
-if("undefined" IN_LIST NIMBREL_SANITIZE)
-    # JUCE 7.0.5's FLAC writer left-shifts negative samples (well defined since C++20, and what every
-    # compiler does). That one check is waived for the framework's audio-format module only; the
-    # rest of JUCE and all of our own code keep it.
-    set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
-        TARGET_DIRECTORY nimbrel_juce PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
-endif()
-
 add_library(nimbrel_core STATIC)
 target_link_libraries(nimbrel_core
     PRIVATE

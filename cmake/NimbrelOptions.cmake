@@ -30,7 +30,18 @@ target_compile_options(nimbrel_warnings INTERFACE -Wall -Wextra -Wshadow=local -
 
 if(NIMBREL_SANITIZE)
     string(REPLACE ";" "," _nimbrel_sanitizers "${NIMBREL_SANITIZE}")
-    add_compile_options(-fsanitize=${_nimbrel_sanitizers} -fno-omit-frame-pointer -g)
+    # AddressSanitizer and UBSan check the code they instrument, and ASan's interceptors still check
+    # every memcpy, memmove and free the framework makes; so their build leaves JUCE's own modules
+    # (nimbrel_juce) uninstrumented and compiled exactly as in the normal build, which lets the
+    # compiler cache serve them instead of a second, slow build of the framework. Our code, the
+    # plug-in wrappers and the tests stay instrumented. ThreadSanitizer must see every
+    # synchronisation, the framework's included, so its build instruments everything.
+    if("thread" IN_LIST NIMBREL_SANITIZE)
+        set(_nimbrel_instrumented 1)
+    else()
+        set(_nimbrel_instrumented "$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,nimbrel_juce>>")
+    endif()
+    add_compile_options("$<${_nimbrel_instrumented}:-fsanitize=${_nimbrel_sanitizers};-fno-omit-frame-pointer;-g>")
     add_link_options(-fsanitize=${_nimbrel_sanitizers})
 endif()
 

@@ -1,10 +1,12 @@
 # nimbrel_add_gtest(name SOURCES ... LIBRARIES ... [JUCE] [XVFB] [LABELS ...])
 # One GoogleTest executable registered with CTest. JUCE tests get a main that initialises JUCE;
-# XVFB runs the test under a virtual display for code that needs one.
+# XVFB runs the test on a virtual display of its own (tests/common/run_on_own_display.sh), never
+# on the user's.
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
-find_program(NIMBREL_XVFB_RUN xvfb-run)
+find_program(NIMBREL_XVFB Xvfb REQUIRED)
+set(NIMBREL_RUN_ON_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/tests/common/run_on_own_display.sh)
 
 add_library(nimbrel_test_support STATIC
     ${CMAKE_SOURCE_DIR}/tests/common/AllocationCounter.cpp)
@@ -14,7 +16,8 @@ target_link_libraries(nimbrel_test_support PUBLIC GTest::gtest)
 # Every test executable labelled "threads", so the ThreadSanitizer run builds only what it runs.
 add_custom_target(nimbrel_threads_tests)
 
-add_library(nimbrel_juce_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp)
+add_library(nimbrel_juce_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/PrivateHome.cpp)
 target_link_libraries(nimbrel_juce_test_main PUBLIC nimbrel_core GTest::gtest)
 
 function(nimbrel_add_gtest name)
@@ -32,11 +35,11 @@ function(nimbrel_add_gtest name)
         add_dependencies(nimbrel_threads_tests ${name})
     endif()
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 600)
+        set(ARG_TIMEOUT 1800)
     endif()
-    if(ARG_XVFB AND NIMBREL_XVFB_RUN)
+    if(ARG_XVFB)
         # One CTest entry per executable: a virtual display per test case would be slow.
-        add_test(NAME ${name} COMMAND ${NIMBREL_XVFB_RUN} -a $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${NIMBREL_RUN_ON_OWN_DISPLAY} $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

@@ -32,7 +32,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$work" "fuzz/regressions/$target"
     echo "== $target: $seconds s"
     # The settings target builds an editor, which wants a display.
-    if ! xvfb-run -a "$build_dir/fuzz/nimbrel_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+    if ! tests/common/run_on_own_display.sh "$build_dir/fuzz/nimbrel_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="fuzz/regressions/$target/" \
         "$work" "fuzz/corpus/$target"; then
         failed+=("$target")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests, the tools and the benchmarks need.
+# Installs every Debian package that the build, the tests, the tools and the benchmarks need, and
+# any further packages named as arguments (the load run's, for example).
 # Works as root or through sudo; does nothing when everything is already installed.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ packages=(
     xdotool imagemagick
     lv2-dev sordi
     clang libclang-rt-dev
+    "$@"
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "PrivateHome.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +18,6 @@ namespace nimbrel::test
 {
 namespace
 {
-/** Points HOME at a fresh folder before anything asks JUCE for the user's folders. */
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        char pattern[] = "/tmp/nimbrel-gui-home-XXXXXX";
-        if (auto* made = mkdtemp (pattern))
-        {
-            path = made;
-            setenv ("HOME", made, 1);
-        }
-    }
-
-    ~TemporaryHome()
-    {
-        if (path.isNotEmpty())
-            juce::File (path).deleteRecursively();
-    }
-
-    juce::String path;
-};
-
-TemporaryHome& home()
-{
-    static TemporaryHome instance;
-    return instance;
-}
-
 /** A bare virtual display has never run a window manager, so the window-manager atoms that JUCE
     looks up without creating are missing and setting window properties with them fails fatally.
     Interning them once, on a connection kept open so the server keeps them, makes the display
@@ -69,13 +42,13 @@ struct DesktopAtoms
 };
 
 // Both run at static initialisation, before main creates the JUCE environment.
-const bool homeReady = !home().path.isEmpty();
+const bool homeReady = !privateHome().empty();
 const DesktopAtoms desktopAtoms;
 } // namespace
 
 juce::File testHome()
 {
-    return juce::File (home().path);
+    return juce::File (privateHome());
 }
 
 juce::File settingsFile()

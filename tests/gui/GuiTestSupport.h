@@ -33,8 +33,9 @@ std::unique_ptr<QVT::NimbrelEditor> makeEditor (QVT::NimbrelProcessor& processor
 /** Dispatches pending messages (timers, async updates) for about this long. */
 void pumpMessages (int milliseconds);
 
-/** Dispatches messages until the condition holds or the time is up; returns the condition. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
+/** Dispatches messages until the condition holds or the time is up; returns the condition. The
+    default limit is generous: a loaded machine may take seconds, and only a fault takes a minute. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 60000);
 
 /** The component rendered into an image at its own size times scale. */
 juce::Image render (juce::Component& component, float scale = 1.0f);

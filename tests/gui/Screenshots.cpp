@@ -23,6 +23,25 @@ void writePng (const juce::Image& image, const juce::String& name)
     ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
+
+/** The window showing on the desktop other than the editor: the popup menu once it is open. */
+juce::Component* openPopup (const juce::Component& editor)
+{
+    juce::Component* popup = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != &editor && c->isShowing())
+            popup = c;
+    return popup;
+}
+
+/** Brings the editor's window to the front with the keyboard focus, as a user's click in a host
+    does; a menu stays open only while its window has the focus. */
+bool focus (juce::Component& editor)
+{
+    editor.toFront (true);
+    return pumpUntil ([&] { return editor.getPeer() != nullptr && editor.getPeer()->isFocused(); });
+}
 } // namespace
 
 TEST (Screenshots, editorInEachStateAtSizesMAndXL)
@@ -65,42 +84,26 @@ TEST (Screenshots, openedMenu)
     auto editor = makeEditor (*processor);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    // The menu stays open only while the plug-in's window has the keyboard focus, as it has
-    // in a host when the user clicks it.
-    editor->toFront (true);
-    pumpMessages (200);
+    ASSERT_TRUE (focus (*editor)) << "the editor's window never got the keyboard focus";
 
     // The real popup, as the settings button opens it.
     editor->menu.show();
-    pumpMessages (500);
-
-    juce::Component* popup = nullptr;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing())
-            popup = c;
-    ASSERT_NE (popup, nullptr);
-    auto picture = render (*popup);
+    ASSERT_TRUE (pumpUntil ([&] { return openPopup (*editor) != nullptr; })) << "the settings menu never opened";
+    auto picture = render (*openPopup (*editor));
     EXPECT_GT (picture.getHeight(), 100);
     writePng (picture, "menu.png");
 
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessages (200);
+    ASSERT_TRUE (pumpUntil ([&] { return openPopup (*editor) == nullptr; })) << "the settings menu never closed";
 
     // One submenu on its own, to show how its ticks look.
-    editor->toFront (true);
-    pumpMessages (200);
+    ASSERT_TRUE (focus (*editor)) << "the editor's window never got the keyboard focus back";
     const auto built = editor->menu.createPopupMenu();
     for (juce::PopupMenu::MenuItemIterator it (built); it.next();)
         if (it.getItem().text == "GUI Size")
             it.getItem().subMenu->showMenuAsync ({});
-    pumpMessages (500);
-    popup = nullptr;
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing())
-            popup = c;
-    ASSERT_NE (popup, nullptr);
-    writePng (render (*popup), "menu-gui-size.png");
+    ASSERT_TRUE (pumpUntil ([&] { return openPopup (*editor) != nullptr; })) << "the GUI Size menu never opened";
+    writePng (render (*openPopup (*editor)), "menu-gui-size.png");
 
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (200);

@@ -1,6 +1,5 @@
 #include "HostedPlugin.h"
-
-#include <cstdlib>
+#include "PrivateHome.h"
 
 namespace nimbrel::test
 {
@@ -16,10 +15,14 @@ namespace
         if (format == PluginFormat::vst3)
             return std::make_unique<juce::VST3PluginFormat>();
 
-        // The LV2 host also scans ~/.lv2; a private home keeps an installed copy out of the way.
-        static juce::TemporaryFile privateHome;
-        privateHome.getFile().createDirectory();
-        setenv ("HOME", privateHome.getFile().getFullPathName().toRawUTF8(), 1);
+        // JUCE's LV2 host loads every bundle under ~/.lv2, /usr/lib/lv2 and /usr/local/lib/lv2 as
+        // it starts, and lilv keeps the first plug-in it finds for a URI. The test's own home, whose
+        // ~/.lv2 (searched first) holds only the built bundle, makes that first one ours, whatever
+        // copy of NIMBREL the machine has installed elsewhere.
+        const auto lv2Folder = juce::File (privateHome()).getChildFile (".lv2");
+        lv2Folder.createDirectory();
+        const juce::File builtBundle (NIMBREL_LV2_BUNDLE);
+        builtBundle.createSymbolicLink (lv2Folder.getChildFile (builtBundle.getFileName()), true);
         return std::make_unique<juce::LV2PluginFormat>();
     }
 } // namespace

@@ -25,7 +25,8 @@ int runRenderer (const juce::StringArray& args)
     juce::ChildProcess process;
     if (!process.start (command, 0))
         return -1;
-    process.waitForProcessToFinish (120000);
+    // However long a loaded machine takes: CTest's own limit ends a renderer that hangs.
+    process.waitForProcessToFinish (-1);
     return (int)process.getExitCode();
 }
 

@@ -22,7 +22,12 @@ TEST (ConcurrentAccess, audioStateAutomationAndEditorTogetherStaySafe)
     processor->setRateAndBufferSizeDetails (48000.0, 256);
     processor->prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> audioDone{false}, stateDone{false};
+    // The audio thread plays until the other two have done their share, however slow the machine
+    // (a sanitizer build, a loaded CI runner), so all three threads always overlap this much.
+    constexpr int stateRoundsWanted = 40, editorSessionsWanted = 3;
+    constexpr double limitMilliseconds = 600000.0;
+    std::atomic<bool> audioDone{false}, stateDone{false}, overLimit{false};
+    std::atomic<int> stateRounds{0}, editorSessions{0};
     std::size_t audioAllocations = 0;
     long nonFinite = 0, blocks = 0;
 
@@ -33,10 +38,14 @@ TEST (ConcurrentAccess, audioStateAutomationAndEditorTogetherStaySafe)
             juce::MidiBuffer midi;
             std::mt19937 random (7);
             nimbrel::test::AllocationCounter counter;
-            // Real time, not a block count: slow sanitizer builds still overlap all three threads.
-            const auto end = juce::Time::getMillisecondCounterHiRes() + 3000.0;
-            while (juce::Time::getMillisecondCounterHiRes() < end)
+            const auto limit = juce::Time::getMillisecondCounterHiRes() + limitMilliseconds;
+            while (blocks < 100 || stateRounds < stateRoundsWanted || editorSessions < editorSessionsWanted)
             {
+                if (juce::Time::getMillisecondCounterHiRes() > limit)
+                {
+                    overLimit = true;
+                    break;
+                }
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < 256; ++i)
                         buffer.setSample (ch, i, (float)((double)(random() % 2001) / 1000.0 - 1.0));
@@ -64,6 +73,7 @@ TEST (ConcurrentAccess, audioStateAutomationAndEditorTogetherStaySafe)
                 if (round % 2 == 1)
                     processor->setStateInformation (earlier.getData(), (int)earlier.getSize());
                 earlier = saved;
+                ++stateRounds;
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
             }
             stateDone = true;
@@ -81,13 +91,16 @@ TEST (ConcurrentAccess, audioStateAutomationAndEditorTogetherStaySafe)
             editor->addToDesktop (0);
             editor->setVisible (true);
             nimbrel::test::pumpMessages (300);
+            ++editorSessions;
         }
         nimbrel::test::pumpMessages (20);
     }
     audio.join();
     state.join();
 
-    EXPECT_GT (blocks, 10);
+    ASSERT_FALSE (overLimit) << "the state and editor threads did not finish their share within "
+                             << limitMilliseconds / 1000.0 << " s: " << stateRounds << " state rounds, "
+                             << editorSessions << " editor sessions";
     EXPECT_EQ (nonFinite, 0);
     EXPECT_EQ (audioAllocations, 0u) << "allocations on the audio thread";
 

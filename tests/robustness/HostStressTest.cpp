@@ -30,12 +30,17 @@ constexpr int numChannels = 2;
 #if NIMBREL_STRESS_SHORT
 constexpr double secondsPerSegment = 0.06;
 constexpr int maxBlocksPerSegment = 120;
-constexpr int editorTicks = 15;
 #else
 constexpr double secondsPerSegment = 0.25;
 constexpr int maxBlocksPerSegment = 700;
-constexpr int editorTicks = 60;
 #endif
+
+// What the other threads do while each segment plays. The audio thread keeps playing until they
+// are done, however slow the machine, so every count below is the same on every run.
+constexpr int stateStepsPerSegment = 3;  // state round trips into a fresh instance
+constexpr int editorOpenTicks = 5;       // message-loop turns the editors stay open
+constexpr int ticksBeforeEditors = 3;    // message-loop turns after a preparation before they open
+constexpr double segmentLimitSeconds = 600.0;
 
 // Input stays within ±1. The loudest path (mix 1, +20 dB treble shelf on the wet signal, the
 // plate's resonances) stays far below this; anything near it means the processing ran away.
@@ -298,7 +303,7 @@ public:
                     exerciseState();
                 stateDone = true;
             });
-        int tick = 0, ticksSincePreparation = 0;
+        int tick = 0, ticksSincePreparation = 0, ticksWithEditors = 0;
         std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
 
         // The state thread's calls wait for the message thread (the format's rule), so this one
@@ -316,17 +321,19 @@ public:
             {
                 for (auto& instance : instances)
                     instance->prepare (segments[(size_t)requestedSegment.load()]);
+                stateStepsInSegment = 0;
+                editorsDoneInSegment = false;
                 hostLock.unlock();
                 preparedSegment = requestedSegment.load();
                 ticksSincePreparation = 0;
             }
 
-            // Editors of two instances open together for a while, then closed, over and over;
-            // never in the first ticks after a preparation, which JUCE's LV2 host answers by
-            // re-creating the plug-in (an editor opened before its messages settle can crash).
-            // Sanitizer builds play shorter sessions more slowly, so they toggle more often.
-            ++ticksSincePreparation;
-            if (++tick % editorTicks == 0 && ticksSincePreparation > 3 && !audioDone)
+            // Once per segment, editors of two instances open together for a few turns of the
+            // message loop, then close; never in the first turns after a preparation, which JUCE's
+            // LV2 host answers by re-creating the plug-in (an editor opened before its messages
+            // settle can crash).
+            ++tick;
+            if (++ticksSincePreparation > ticksBeforeEditors && !editorsDoneInSegment && preparedSegment >= 0)
             {
                 if (editors.empty())
                 {
@@ -339,10 +346,12 @@ public:
                             editors.emplace_back (editor);
                             ++editorsOpened;
                         }
+                    ticksWithEditors = 0;
                 }
-                else
+                else if (++ticksWithEditors >= editorOpenTicks)
                 {
                     editors.clear();
+                    editorsDoneInSegment = true;
                 }
             }
             if (!stateOnOwnThread && !audioDone && tick % 4 == 0)
@@ -369,6 +378,7 @@ public:
     int roundTrips = 0, lossyRoundTrips = 0, restores = 0;
     std::string firstLossyRoundTrip;
     int editorsOpened = 0;
+    std::string segmentsOverLimit;
 
 private:
     void playAudio()
@@ -381,10 +391,22 @@ private:
             while (preparedSegment != s)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
+            // The segment's audio, then more until the other threads have done their part of it.
             const auto wanted = (long)(segments[(size_t)s].rate * secondsPerSegment);
             for (int block = 0; block < maxBlocksPerSegment && first().numSamples < wanted + segmentStart; ++block)
-                for (auto& instance : instances)
-                    instance->processOneBlock (probe, oversize);
+                playOneBlockOfEach (probe, oversize);
+            const auto limit = juce::Time::getMillisecondCounterHiRes() + segmentLimitSeconds * 1000.0;
+            while (!(editorsDoneInSegment && stateStepsInSegment >= stateStepsPerSegment))
+            {
+                if (juce::Time::getMillisecondCounterHiRes() > limit)
+                {
+                    segmentsOverLimit += " " + std::to_string (s);
+                    break;
+                }
+                playOneBlockOfEach (probe, oversize);
+                // Paced like a host's audio thread, so a slow machine's other threads get the CPU.
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
             segmentStart = first().numSamples;
         }
         using Origin = AudioThreadProbe::Origin;
@@ -401,12 +423,19 @@ private:
         audioDone = true;
     }
 
+    void playOneBlockOfEach (AudioThreadProbe& probe, bool oversize)
+    {
+        for (auto& instance : instances)
+            instance->processOneBlock (probe, oversize);
+    }
+
     // Saves the third instance's state while it plays and checks that a fresh instance given that
     // state saves it back unchanged; every third time restores the previous state into the
     // playing instance.
     void stateStep()
     {
         std::lock_guard<std::mutex> lock (hostLock);
+        ++stateStepsInSegment;
         juce::MemoryBlock saved, again;
         other().plugin->getStateInformation (saved);
         mirror->plugin->setStateInformation (saved.getData(), (int)saved.getSize());
@@ -437,7 +466,8 @@ private:
     juce::MemoryBlock earlierState;
     std::mutex hostLock; // a host never prepares while it saves or restores state
     std::atomic<int> requestedSegment{-1}, preparedSegment{-1};
-    std::atomic<bool> audioDone{false}, stateDone{false};
+    std::atomic<bool> audioDone{false}, stateDone{false}, editorsDoneInSegment{false};
+    std::atomic<int> stateStepsInSegment{0};
     long segmentStart = 0;
 };
 
@@ -470,10 +500,13 @@ TEST_P (HostStress, survivesAHostileSessionWithoutLossOrRealTimeViolations)
     EXPECT_TRUE (session.first().blockHashes == session.twin().blockHashes)
         << "two instances playing the same script gave different output";
 
-    EXPECT_GT (session.roundTrips, 10);
-    EXPECT_GT (session.restores, 2);
+    ASSERT_EQ (session.segmentsOverLimit, "")
+        << "segments whose state and editor steps did not finish within " << segmentLimitSeconds << " s";
+    const auto numSegments = (int)session.segments.size();
+    EXPECT_GE (session.roundTrips, stateStepsPerSegment * numSegments);
+    EXPECT_GE (session.restores, session.roundTrips / 3);
     EXPECT_EQ (session.lossyRoundTrips, 0) << session.firstLossyRoundTrip;
-    EXPECT_GE (session.editorsOpened, 2);
+    EXPECT_EQ (session.editorsOpened, 2 * numSegments) << "each segment opens the editors of two instances";
 
     // The product's own code allocates and locks nothing on the audio thread; nothing in the
     // callback (host, framework or product) reads, writes or blocks. What the plug-in framework
