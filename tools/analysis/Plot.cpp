@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace QVT::Cli::Plot
+namespace nimbrel::plot
 {
 namespace
 {
@@ -25,7 +25,80 @@ juce::Font smallFont()
 {
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), 13.0f, juce::Font::plain);
 }
+
+juce::String bandName (double centreHz)
+{
+    return centreHz >= 1000.0 ? juce::String (centreHz / 1000.0) + " kHz" : juce::String ((int)centreHz) + " Hz";
+}
+
+juce::String secondsText (double seconds)
+{
+    return seconds >= 0.0 ? juce::String (seconds, 2) + " s" : juce::String ("-");
+}
+
+/** Energy decay against time: 0 dB at the top, -100 dB at the bottom, `seconds` across. */
+struct DecayAxes
+{
+    juce::Rectangle<int> area;
+    double seconds;
+
+    float x (double t) const { return (float)(area.getX() + t / juce::jmax (1.0e-9, seconds) * area.getWidth()); }
+    float y (double db) const { return (float)(area.getY() + juce::jlimit (0.0, 1.0, -db / 100.0) * area.getHeight()); }
+};
+
+void drawDecayGrid (juce::Graphics& g, const DecayAxes& axes)
+{
+    const auto& area = axes.area;
+    g.setFont (smallFont());
+    for (int db = 0; db >= -100; db -= 10)
+    {
+        g.setColour (db == -60 ? label.withAlpha (0.5f) : grid);
+        g.drawHorizontalLine ((int)axes.y (db), (float)area.getX(), (float)area.getRight());
+        g.setColour (label);
+        g.drawText (juce::String (db) + " dB", area.getX() + 4, (int)axes.y (db) - 14, 60, 13,
+                    juce::Justification::left);
+    }
+    drawTimeAxis (g, axes.seconds, area);
+}
+
+/** One curve, one point per pixel column, cut at the end of the curve or of the axes. */
+void drawDecayCurve (juce::Graphics& g, const DecayAxes& axes, const std::vector<double>& curveDb, double sampleRate,
+                     juce::Colour colour)
+{
+    const auto length = (juce::int64)curveDb.size();
+    const auto shown = juce::jmin (length, (juce::int64) (axes.seconds * sampleRate));
+    const auto width = juce::jmax (1, (int)std::ceil (axes.x ((double)shown / sampleRate)) - axes.area.getX());
+    if (shown < 1)
+        return;
+    juce::Path curve;
+    for (int x = 0; x < width; ++x)
+    {
+        auto i = (size_t)juce::jmin (shown - 1, (juce::int64)x * shown / width);
+        auto point = juce::Point<float> (axes.x ((double)i / sampleRate), axes.y (curveDb[i]));
+        if (x == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
+    }
+    g.setColour (colour);
+    g.strokePath (curve, juce::PathStrokeType (1.6f));
+}
+
+void drawLegendLine (juce::Graphics& g, const DecayAxes& axes, int row, const juce::String& text, juce::Colour colour)
+{
+    g.setColour (colour);
+    g.setFont (smallFont());
+    g.drawText (text, axes.area.getRight() - 210, axes.area.getY() + 8 + row * 16, 200, 15, juce::Justification::right);
+}
 } // namespace
+
+analysis::Channels toChannels (const juce::AudioBuffer<float>& audio)
+{
+    analysis::Channels channels;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        channels.emplace_back (audio.getReadPointer (ch), audio.getReadPointer (ch) + audio.getNumSamples());
+    return channels;
+}
 
 void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, int totalSamples,
                    juce::Rectangle<int> area)
@@ -72,7 +145,7 @@ void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, 
                      1.0f / (float)audio.getNumChannels());
 
     constexpr int fftSize = 2048;
-    Spectrogram spectrogram (mix.getReadPointer (0), totalSamples, fftSize, area.getWidth());
+    analysis::Spectrogram spectrogram (mix.getReadPointer (0), totalSamples, fftSize, area.getWidth());
 
     const double lowest = 30.0, highest = juce::jmin (20000.0, sampleRate * 0.5);
     juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
@@ -104,7 +177,22 @@ void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, 
     }
 }
 
-void drawBandDecays (juce::Graphics& g, const std::vector<BandDecay>& bands, double sampleRate,
+void drawTimeAxis (juce::Graphics& g, double seconds, juce::Rectangle<int> area)
+{
+    const DecayAxes axes{area, seconds};
+    g.setFont (smallFont());
+    auto step = seconds > 5.0 ? 1.0 : seconds > 1.0 ? 0.5 : 0.1;
+    for (double t = step; t < seconds - 0.5 * step; t += step)
+    {
+        g.setColour (grid.withAlpha (0.6f));
+        g.drawVerticalLine ((int)axes.x (t), (float)area.getY(), (float)area.getBottom());
+        g.setColour (label);
+        g.drawText (juce::String (t, 1) + " s", (int)axes.x (t) + 3, area.getBottom() - 16, 50, 14,
+                    juce::Justification::left);
+    }
+}
+
+void drawBandDecays (juce::Graphics& g, const std::vector<analysis::BandDecay>& bands, double sampleRate,
                      juce::Rectangle<int> area)
 {
     g.setColour (background);
@@ -112,54 +200,36 @@ void drawBandDecays (juce::Graphics& g, const std::vector<BandDecay>& bands, dou
     if (bands.empty())
         return;
 
-    auto length = (int)bands.front().curveDb.size();
-    auto seconds = length / sampleRate;
-    auto xFor = [&] (double t) { return (float)(area.getX() + t / juce::jmax (1.0e-9, seconds) * area.getWidth()); };
-    auto yFor = [&] (double db)
-    { return (float)(area.getY() + juce::jlimit (0.0, 1.0, -db / 100.0) * area.getHeight()); };
-
-    g.setFont (smallFont());
-    for (int db = 0; db >= -100; db -= 10)
-    {
-        g.setColour (db == -60 ? label.withAlpha (0.5f) : grid);
-        g.drawHorizontalLine ((int)yFor (db), (float)area.getX(), (float)area.getRight());
-        g.setColour (label);
-        g.drawText (juce::String (db) + " dB", area.getX() + 4, (int)yFor (db) - 14, 60, 13, juce::Justification::left);
-    }
-    auto step = seconds > 5.0 ? 1.0 : seconds > 1.0 ? 0.5 : 0.1;
-    for (double t = step; t < seconds - 0.5 * step; t += step)
-    {
-        g.setColour (grid);
-        g.drawVerticalLine ((int)xFor (t), (float)area.getY(), (float)area.getBottom());
-        g.setColour (label);
-        g.drawText (juce::String (t, 1) + " s", (int)xFor (t) + 3, area.getBottom() - 16, 50, 14,
-                    juce::Justification::left);
-    }
-
+    const DecayAxes axes{area, (double)bands.front().curveDb.size() / sampleRate};
+    drawDecayGrid (g, axes);
     for (size_t b = 0; b < bands.size(); ++b)
     {
         // Hues from red (low bands) round to blue (high bands), bright enough on the dark ground.
         auto colour =
             juce::Colour::fromHSV (0.8f * (float)b / (float)juce::jmax<size_t> (1, bands.size()), 0.65f, 1.0f, 1.0f);
-        juce::Path curve;
-        const auto& db = bands[b].curveDb;
-        for (int x = 0; x < area.getWidth(); ++x)
-        {
-            auto i = juce::jmin (length - 1, (int)((juce::int64)x * length / area.getWidth()));
-            auto point = juce::Point<float> (xFor (i / sampleRate), yFor (db[(size_t)i]));
-            if (x == 0)
-                curve.startNewSubPath (point);
-            else
-                curve.lineTo (point);
-        }
-        g.setColour (colour);
-        g.strokePath (curve, juce::PathStrokeType (1.6f));
+        drawDecayCurve (g, axes, bands[b].curveDb, sampleRate, colour);
+        drawLegendLine (g, axes, (int)b, bandName (bands[b].centreHz) + "  T60 " + secondsText (bands[b].decaySeconds),
+                        colour);
+    }
+}
 
-        auto centre = bands[b].centreHz;
-        auto name = centre >= 1000.0 ? juce::String (centre / 1000.0) + " kHz" : juce::String ((int)centre) + " Hz";
-        auto decay = bands[b].decaySeconds >= 0.0 ? juce::String (bands[b].decaySeconds, 2) + " s" : juce::String ("-");
-        g.drawText (name + "  T60 " + decay, area.getRight() - 190, area.getY() + 8 + (int)b * 16, 180, 15,
-                    juce::Justification::right);
+void drawDecayCurves (juce::Graphics& g, const std::vector<std::vector<float>>& responses,
+                      const juce::StringArray& names, double sampleRate, double seconds, juce::Rectangle<int> area)
+{
+    g.setColour (background);
+    g.fillRect (area);
+    const DecayAxes axes{area, seconds};
+    drawDecayGrid (g, axes);
+    for (size_t i = 0; i < responses.size(); ++i)
+    {
+        // Blue for the first (shortest) through green and yellow to red for the last.
+        auto colour = juce::Colour::fromHSV (
+            0.62f * (1.0f - (float)i / (float)juce::jmax<size_t> (1, responses.size() - 1)), 0.7f, 1.0f, 1.0f);
+        const std::vector<double> response (responses[i].begin(), responses[i].end());
+        const auto curve = analysis::energyDecayCurve (response);
+        drawDecayCurve (g, axes, curve, sampleRate, colour);
+        drawLegendLine (g, axes, (int)i,
+                        names[(int)i] + "  T60 " + secondsText (analysis::decayTime (curve, sampleRate)), colour);
     }
 }
 
@@ -183,4 +253,4 @@ juce::String savePng (const juce::Image& image, const juce::File& file)
     return {};
 }
 
-} // namespace QVT::Cli::Plot
+} // namespace nimbrel::plot

@@ -2,13 +2,17 @@
 
 #include "DecayAnalysis.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
-namespace QVT::Cli
+namespace nimbrel::plot
 {
-/** Pictures of audio for the demo and the impulse-response plot. All drawing is deterministic. */
-namespace Plot
-{
+/** Pictures of audio for the demo, the impulse-response plots, the generator and the manual.
+    All drawing is deterministic. */
+
+/** The channels of a buffer as the analysis takes them. */
+analysis::Channels toChannels (const juce::AudioBuffer<float>& audio);
+
 /** The waveform, min/max per pixel column, each channel in its own shade, over `totalSamples`
     (the buffer may be shorter, so several waveforms share one time axis). */
 void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, int totalSamples,
@@ -19,14 +23,20 @@ void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, int
 void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, double sampleRate, int totalSamples,
                       juce::Rectangle<int> area);
 
+/** Second marks along the bottom of an area that shows `seconds` of time from left to right. */
+void drawTimeAxis (juce::Graphics& g, double seconds, juce::Rectangle<int> area);
+
 /** The energy decay curves of the octave bands, 0 .. -100 dB over the response's length,
     with a legend of each band's decay time. */
-void drawBandDecays (juce::Graphics& g, const std::vector<BandDecay>& bands, double sampleRate,
+void drawBandDecays (juce::Graphics& g, const std::vector<analysis::BandDecay>& bands, double sampleRate,
                      juce::Rectangle<int> area);
+
+/** Broadband energy decay curves of several responses, 0 .. -100 dB over `seconds`, one colour
+    each from blue (first) to red (last), with a legend of their names and decay times. */
+void drawDecayCurves (juce::Graphics& g, const std::vector<std::vector<float>>& responses,
+                      const juce::StringArray& names, double sampleRate, double seconds, juce::Rectangle<int> area);
 
 /** Writes the image as PNG beside the target and moves it into place; an empty string or a
     one-line reason. */
 juce::String savePng (const juce::Image& image, const juce::File& file);
-} // namespace Plot
-
-} // namespace QVT::Cli
+} // namespace nimbrel::plot
