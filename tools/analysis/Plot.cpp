@@ -136,7 +136,7 @@ void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, int
 }
 
 void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, double sampleRate, int totalSamples,
-                      juce::Rectangle<int> area)
+                      juce::Rectangle<int> area, bool fromLoudest)
 {
     juce::AudioBuffer<float> mix (1, totalSamples);
     mix.clear();
@@ -148,6 +148,14 @@ void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, 
     analysis::Spectrogram spectrogram (mix.getReadPointer (0), totalSamples, fftSize, area.getWidth());
 
     const double lowest = 30.0, highest = juce::jmin (20000.0, sampleRate * 0.5);
+    auto top = 0.0f;
+    if (fromLoudest)
+    {
+        top = -200.0f;
+        for (int x = 0; x < spectrogram.getNumColumns(); ++x)
+            for (int bin = 0; bin < spectrogram.getNumBins(); ++bin)
+                top = juce::jmax (top, spectrogram.decibels (x, bin));
+    }
     juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
     {
         juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
@@ -157,7 +165,7 @@ void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, 
             auto bin =
                 juce::jlimit (0, spectrogram.getNumBins() - 1, (int)std::round (frequency * fftSize / sampleRate));
             for (int x = 0; x < area.getWidth(); ++x)
-                pixels.setPixelColour (x, y, heat ((spectrogram.decibels (x, bin) + 100.0f) / 100.0f));
+                pixels.setPixelColour (x, y, heat ((spectrogram.decibels (x, bin) - top + 100.0f) / 100.0f));
         }
     }
     g.drawImageAt (picture, area.getX(), area.getY());

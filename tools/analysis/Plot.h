@@ -19,9 +19,11 @@ void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, int
                    juce::Rectangle<int> area);
 
 /** The spectrogram of the channels' mix on a logarithmic frequency axis (30 Hz .. 20 kHz or
-    the Nyquist frequency), -100 dB .. 0 dB from dark to bright, over `totalSamples`. */
+    the Nyquist frequency), -100 dB .. 0 dB from dark to bright, over `totalSamples`. With
+    `fromLoudest`, the 100 dB range ends at the picture's loudest level instead of full scale (for
+    responses, whose energy spreads over time and frequency). */
 void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, double sampleRate, int totalSamples,
-                      juce::Rectangle<int> area);
+                      juce::Rectangle<int> area, bool fromLoudest = false);
 
 /** Second marks along the bottom of an area that shows `seconds` of time from left to right. */
 void drawTimeAxis (juce::Graphics& g, double seconds, juce::Rectangle<int> area);

@@ -41,7 +41,7 @@ bool drawPlots (const std::vector<std::vector<float>>& tails, const std::string&
     juce::Image spectrogram (juce::Image::RGB, 1000, 400, true);
     {
         juce::Graphics g (spectrogram);
-        nimbrel::plot::drawSpectrogram (g, response, rate, response.getNumSamples(), spectrogram.getBounds());
+        nimbrel::plot::drawSpectrogram (g, response, rate, response.getNumSamples(), spectrogram.getBounds(), true);
         nimbrel::plot::drawTimeAxis (g, response.getNumSamples() / rate, spectrogram.getBounds());
     }
 

@@ -97,7 +97,7 @@ juce::String writeDamperFigures (const juce::File& folder)
                                 [&] (juce::Graphics& g, juce::Rectangle<int> area)
                                 {
                                     plot::drawSpectrogram (g, outcome.output, sampleRate,
-                                                           outcome.output.getNumSamples(), area);
+                                                           outcome.output.getNumSamples(), area, true);
                                     plot::drawTimeAxis (g, outcome.output.getNumSamples() / sampleRate, area);
                                 });
         if (error.isNotEmpty())
