@@ -44,6 +44,26 @@ TEST (DecayAnalysis, measuresTheDecayTimeOfEveryBand)
     EXPECT_LT (decayTime (energyDecayCurve (std::vector<double> (100, 0.0)), rate), 0.0); // silence
 }
 
+TEST (DecayAnalysis, fitsTheSlopeBetweenMinus5AndMinus35DbElseMinus25Db)
+{
+    const double rate = 1000.0;
+    struct Case
+    {
+        double t60, lowestDb, expected; // a straight curve falling by 60 dB in t60 down to lowestDb
+    };
+    for (const auto& c : {Case{2.0, -50.0, 2.0}, Case{0.7, -30.0, 0.7}, Case{1.0, -20.0, -1.0}})
+    {
+        SCOPED_TRACE (c.lowestDb);
+        std::vector<double> curve;
+        for (double db = 0.0; db >= c.lowestDb; db -= 60.0 / (c.t60 * rate))
+            curve.push_back (db);
+        if (c.expected < 0.0)
+            EXPECT_LT (decayTime (curve, rate), 0.0);
+        else
+            EXPECT_NEAR (decayTime (curve, rate), c.expected, 1e-9);
+    }
+}
+
 TEST (DecayAnalysis, decayAfterTheInputEnds)
 {
     const double rate = 48000.0;

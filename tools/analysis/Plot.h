@@ -5,11 +5,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+// Pictures of audio for the demo, the impulse-response plots, the generator and the manual.
+// All drawing is deterministic.
 namespace nimbrel::plot
 {
-/** Pictures of audio for the demo, the impulse-response plots, the generator and the manual.
-    All drawing is deterministic. */
-
 /** The channels of a buffer as the analysis takes them. */
 analysis::Channels toChannels (const juce::AudioBuffer<float>& audio);
 
