@@ -26,16 +26,6 @@ juce::Font smallFont()
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), 13.0f, juce::Font::plain);
 }
 
-juce::String bandName (double centreHz)
-{
-    return centreHz >= 1000.0 ? juce::String (centreHz / 1000.0) + " kHz" : juce::String ((int)centreHz) + " Hz";
-}
-
-juce::String secondsText (double seconds)
-{
-    return seconds >= 0.0 ? juce::String (seconds, 2) + " s" : juce::String ("-");
-}
-
 /** Energy decay against time: 0 dB at the top, -100 dB at the bottom, `seconds` across. */
 struct DecayAxes
 {
@@ -91,6 +81,16 @@ void drawLegendLine (juce::Graphics& g, const DecayAxes& axes, int row, const ju
     g.drawText (text, axes.area.getRight() - 210, axes.area.getY() + 8 + row * 16, 200, 15, juce::Justification::right);
 }
 } // namespace
+
+juce::String bandName (double centreHz)
+{
+    return centreHz >= 1000.0 ? juce::String (centreHz / 1000.0) + " kHz" : juce::String ((int)centreHz) + " Hz";
+}
+
+juce::String secondsText (double seconds)
+{
+    return seconds >= 0.0 ? juce::String (seconds, 2) + " s" : juce::String ("-");
+}
 
 analysis::Channels toChannels (const juce::AudioBuffer<float>& audio)
 {

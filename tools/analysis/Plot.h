@@ -9,6 +9,12 @@
 // All drawing is deterministic.
 namespace nimbrel::plot
 {
+/** An octave band's name as the plots write it: "125 Hz", "2 kHz". */
+juce::String bandName (double centreHz);
+
+/** A decay time as the plots write it: "1.23 s", or "-" when it was not measurable (negative). */
+juce::String secondsText (double seconds);
+
 /** The channels of a buffer as the analysis takes them. */
 analysis::Channels toChannels (const juce::AudioBuffer<float>& audio);
 

@@ -19,16 +19,6 @@ juce::String twoDigits (int n)
     return juce::String (n).paddedLeft ('0', 2);
 }
 
-juce::String bandName (double centreHz)
-{
-    return centreHz >= 1000.0 ? juce::String ((int)(centreHz / 1000.0)) + " kHz" : juce::String ((int)centreHz) + " Hz";
-}
-
-juce::String secondsText (double seconds)
-{
-    return seconds >= 0.0 ? juce::String (seconds, 2) + " s" : juce::String ("-");
-}
-
 /** The figure as the Markdown refers to it: relative to the manual's folder, the parent of `folder`. */
 juce::String relativePath (const juce::File& file)
 {
@@ -77,13 +67,13 @@ juce::String writeDamperFigures (const juce::File& folder)
         {
             table << "| Damper | Nominal |";
             for (auto& band : bands)
-                table << " " << bandName (band.centreHz) << " |";
+                table << " " << plot::bandName (band.centreHz) << " |";
             table << "\n|---:|---:|" << juce::String::repeatedString ("---:|", (int)bands.size()) << "\n";
         }
-        const auto nominal = secondsText (QVT::Cli::damperDecaySeconds (damper - 1));
+        const auto nominal = plot::secondsText (QVT::Cli::damperDecaySeconds (damper - 1));
         table << "| " << damper << " | " << nominal << " |";
         for (auto& band : bands)
-            table << " " << secondsText (band.decaySeconds) << " |";
+            table << " " << plot::secondsText (band.decaySeconds) << " |";
         table << "\n";
 
         const auto stem = "damper-" + twoDigits (damper);
@@ -107,7 +97,7 @@ juce::String writeDamperFigures (const juce::File& folder)
               << "Nominal decay time " << nominal << "; measured from 125 Hz to 8 kHz: ";
         juce::StringArray times;
         for (auto& band : bands)
-            times.add (secondsText (band.decaySeconds));
+            times.add (plot::secondsText (band.decaySeconds));
         pages << times.joinIntoString (", ") << ".\n\n"
               << "![Damper " << damper << ": energy decay per octave band](" << relativePath (decayFile) << ")\n\n"
               << "![Damper " << damper << ": spectrogram of the impulse response](" << relativePath (spectrogramFile)
