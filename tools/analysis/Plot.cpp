@@ -179,9 +179,12 @@ void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, 
                  (int)std::round ((1.0 - std::log (f / lowest) / std::log (highest / lowest)) * area.getHeight());
         g.setColour (label.withAlpha (0.35f));
         g.drawHorizontalLine (y, (float)area.getX(), (float)area.getRight());
+        // On a dark backing, so the label reads over the brightest parts of the picture too.
+        const auto text = bandName (f);
+        g.setColour (background.withAlpha (0.7f));
+        g.fillRect (area.getX() + 2, y - 15, g.getCurrentFont().getStringWidth (text) + 5, 14);
         g.setColour (label);
-        g.drawText (f >= 1000.0 ? juce::String ((int)(f / 1000.0)) + " kHz" : juce::String ((int)f) + " Hz",
-                    area.getX() + 4, y - 15, 80, 14, juce::Justification::left);
+        g.drawText (text, area.getX() + 4, y - 15, 80, 14, juce::Justification::left);
     }
 }
 
