@@ -12,6 +12,7 @@ set(NIMBREL_MANUALS_URL "https://www.quorvath.com/files/" CACHE STRING "Folder o
 
 option(NIMBREL_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(NIMBREL_BUILD_BENCHMARKS "Build the Google Benchmark programs in bench/" ON)
+option(NIMBREL_BUILD_MANUAL "Build the manual (NIMBREL.pdf, NIMBREL.html) in docs/manual" ON)
 set(NIMBREL_SANITIZE "" CACHE STRING "Sanitizers to build with: address;undefined or thread")
 
 find_program(NIMBREL_CCACHE ccache)

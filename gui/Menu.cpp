@@ -243,12 +243,15 @@ void Menu::handleMenuResult (int itemId)
 }
 
 //==============================================================================
-juce::File Menu::getLocalManualFile()
+juce::Array<juce::File> Menu::getLocalManualFiles()
 {
-    return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
-        .getChildFile ("Quorvath")
-        .getChildFile ("Manuals")
-        .getChildFile (juce::String (BuildInfo::productName) + ".pdf");
+    const auto fileName = juce::String (BuildInfo::productName) + ".pdf";
+    return {juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                .getChildFile (BuildInfo::companyName)
+                .getChildFile ("Manuals")
+                .getChildFile (fileName),
+            // Where the Debian package installs its documentation.
+            juce::File ("/usr/share/doc/nimbrel").getChildFile (fileName)};
 }
 
 juce::URL Menu::getOnlineManualUrl()
@@ -259,11 +262,15 @@ juce::URL Menu::getOnlineManualUrl()
 
 void Menu::openTheManual()
 {
-    const auto local = getLocalManualFile();
-    if (local.exists())
-        services.openFile (local);
-    else
-        services.openUrl (getOnlineManualUrl());
+    for (const auto& local : localManualFiles)
+    {
+        if (local.exists())
+        {
+            services.openFile (local);
+            return;
+        }
+    }
+    services.openUrl (getOnlineManualUrl());
 }
 
 void Menu::savePreset()

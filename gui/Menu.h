@@ -69,8 +69,9 @@ public:
     /** Asks for a file in the user's documents folder and writes the preset listing there. */
     void savePreset();
 
-    /** The local manual, opened when it exists. */
-    static juce::File getLocalManualFile();
+    /** Where the local manual may be, in the order they are tried: the maker's manuals folder in
+        the applications folder, then the package's documentation folder. */
+    static juce::Array<juce::File> getLocalManualFiles();
     /** The online manual, opened when there is no local one. */
     static juce::URL getOnlineManualUrl();
     /** The default settings file: "Quorvath/settings.json" in the user's application data. */
@@ -87,6 +88,8 @@ public:
 
     /** Browser, message box, popup and save dialog; tests replace them. */
     DesktopServices services;
+    /** Where "Open Manual..." looks, first found wins; tests point it elsewhere. */
+    juce::Array<juce::File> localManualFiles = getLocalManualFiles();
 
 private:
     void openTheManual();

@@ -22,7 +22,8 @@ build_dir=${NIMBREL_FUZZ_BUILD_DIR:-build-fuzz}
 # The generators run during the build are instrumented too; their exit-time leaks do not matter.
 export ASAN_OPTIONS=detect_leaks=0
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBREL_FUZZ=ON \
-    -DNIMBREL_SANITIZE="address;undefined;fuzzer-no-link" -DBUILD_TESTING=OFF -DNIMBREL_BUILD_BENCHMARKS=OFF
+    -DNIMBREL_SANITIZE="address;undefined;fuzzer-no-link" -DBUILD_TESTING=OFF -DNIMBREL_BUILD_BENCHMARKS=OFF \
+    -DNIMBREL_BUILD_MANUAL=OFF
 cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]/#/nimbrel_fuzz_}"
 
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/robustness/ubsan.supp"

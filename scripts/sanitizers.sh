@@ -33,7 +33,7 @@ build_dir=${NIMBREL_SANITIZER_BUILD_DIR:-build-$mode}
 # ThreadSanitizer suppression names, would stop the build).
 export ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=report_bugs=0
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DNIMBREL_SANITIZE="$sanitize" -DNIMBREL_BUILD_BENCHMARKS=OFF
+    -DNIMBREL_SANITIZE="$sanitize" -DNIMBREL_BUILD_BENCHMARKS=OFF -DNIMBREL_BUILD_MANUAL=OFF
 cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]}"
 if [ "$mode" = asan ]; then
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0

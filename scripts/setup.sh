@@ -16,6 +16,7 @@ packages=(
     xdotool imagemagick
     lv2-dev sordi
     clang libclang-rt-dev
+    pandoc weasyprint poppler-utils graphviz
     "$@"
 )
 

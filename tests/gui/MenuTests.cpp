@@ -210,15 +210,6 @@ TEST_F (MenuTest, actionItemsReachTheirTargets)
     menu.handleMenuResult (QVT::Menu::checkForUpdates);
     EXPECT_EQ (urls, juce::StringArray (QVT::BuildInfo::accountUrl));
 
-    // No manual is installed on this machine, so the online one opens.
-    ASSERT_FALSE (QVT::Menu::getLocalManualFile().exists());
-    EXPECT_EQ (QVT::Menu::getLocalManualFile(), juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
-                                                    .getChildFile ("Quorvath/Manuals/NIMBREL.pdf"));
-    urls.clear();
-    menu.handleMenuResult (QVT::Menu::openManual);
-    EXPECT_EQ (urls, juce::StringArray (juce::String (QVT::BuildInfo::manualsUrl) + "Quorvath_NIMBREL_Manual.pdf"));
-    EXPECT_TRUE (files.isEmpty());
-
     menu.handleMenuResult (QVT::Menu::showAbout);
     EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &editor->about);
 
@@ -230,6 +221,54 @@ TEST_F (MenuTest, actionItemsReachTheirTargets)
     menu.handleMenuResult (QVT::Menu::savePresetFile);
     EXPECT_TRUE (pendingFile);
     EXPECT_FALSE (settingsFile().exists());
+}
+
+TEST_F (MenuTest, openManualOpensTheFirstInstalledManualElseTheOnlineOne)
+{
+    EXPECT_EQ (QVT::Menu::getLocalManualFiles(),
+               juce::Array<juce::File> (juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                                            .getChildFile ("Quorvath/Manuals/NIMBREL.pdf"),
+                                        juce::File ("/usr/share/doc/nimbrel/NIMBREL.pdf")));
+
+    // The same two places, in a folder of the test's own.
+    const auto root = testHome().getChildFile ("manuals");
+    const auto makersFolder = root.getChildFile ("Quorvath/Manuals/NIMBREL.pdf");
+    const auto docFolder = root.getChildFile ("doc/nimbrel/NIMBREL.pdf");
+    auto& menu = editor->menu;
+    menu.localManualFiles = {makersFolder, docFolder};
+
+    struct Case
+    {
+        const char* name;
+        bool inMakersFolder, inDocFolder;
+        juce::String opensFile, opensUrl;
+    };
+    const Case cases[] = {
+        {"none installed", false, false, {}, juce::String (QVT::BuildInfo::manualsUrl) + "Quorvath_NIMBREL_Manual.pdf"},
+        {"package's doc folder", false, true, docFolder.getFullPathName(), {}},
+        {"maker's folder", true, false, makersFolder.getFullPathName(), {}},
+        {"both: the maker's folder first", true, true, makersFolder.getFullPathName(), {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.deleteRecursively();
+        for (auto [installed, file] :
+             {std::pair (c.inMakersFolder, makersFolder), std::pair (c.inDocFolder, docFolder)})
+        {
+            if (installed)
+            {
+                ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithText ("%PDF-1.7\n"));
+            }
+        }
+        urls.clear();
+        files.clear();
+
+        menu.handleMenuResult (QVT::Menu::openManual);
+        EXPECT_EQ (files, c.opensFile.isEmpty() ? juce::StringArray() : juce::StringArray (c.opensFile));
+        EXPECT_EQ (urls, c.opensUrl.isEmpty() ? juce::StringArray() : juce::StringArray (c.opensUrl));
+    }
+    root.deleteRecursively();
 }
 
 TEST_F (MenuTest, answersArrivingAfterTheEditorClosedDoNothing)

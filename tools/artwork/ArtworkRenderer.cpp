@@ -67,4 +67,14 @@ bool ArtworkRenderer::writeAll (const juce::File& folder, const juce::File& cont
            writePng (ContactSheet (art, lettering).render(), contactSheet);
 }
 
+bool ArtworkRenderer::writePanels (const juce::File& folder) const
+{
+    if (!folder.createDirectory())
+        return false;
+    auto art = render();
+    ContactSheet sheet (art, lettering);
+    return writePng (sheet.renderEditorAtRest (true), folder.getChildFile ("panel.png")) &&
+           writePng (sheet.renderEditorAtRest (false), folder.getChildFile ("panel-off.png"));
+}
+
 } // namespace QVT::Artwork

@@ -17,6 +17,10 @@ public:
         the contact sheet. Returns false when a file cannot be written. */
     bool writeAll (const juce::File& folder, const juce::File& contactSheet) const;
 
+    /** Writes the editor at rest, lit and unlit, as panel.png and panel-off.png into a folder
+        (created when missing). Returns false when a file cannot be written. */
+    bool writePanels (const juce::File& folder) const;
+
 private:
     const Lettering& lettering;
 };

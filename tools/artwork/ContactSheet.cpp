@@ -93,6 +93,17 @@ juce::Image ContactSheet::render() const
     return sheet;
 }
 
+juce::Image ContactSheet::renderEditorAtRest (bool powerOn) const
+{
+    using namespace Layout;
+    auto scale = (int)pixelScale;
+    juce::Image editor (juce::Image::RGB, panelWidth * scale, (panelHeight + footerHeight) * scale, true,
+                        juce::SoftwareImageType());
+    juce::Graphics g (editor);
+    paintEditor (g, {0, 0}, {{0.1f, choicePosition (4, 10), 0.0f, 0.166f}, powerOn, 0.0f});
+    return editor;
+}
+
 void ContactSheet::paintEditor (juce::Graphics& g, juce::Point<int> origin, const EditorState& state) const
 {
     using namespace Layout;

@@ -14,6 +14,10 @@ public:
 
     juce::Image render() const;
 
+    /** The editor of a fresh instance with no signal (every control at its default, the needle at
+        rest), lit or with the power off. */
+    juce::Image renderEditorAtRest (bool powerOn) const;
+
 private:
     struct EditorState
     {

@@ -1,5 +1,6 @@
 // nimbrel_artwork: draws the editor's images and writes them as PNG files.
 //   nimbrel_artwork --font <SourceSansPro.otf> --out <folder> [--contact-sheet <file.png>]
+//   nimbrel_artwork --font <SourceSansPro.otf> --panels <folder>   (the editor at rest, for the manual)
 // The output depends only on the program and the font file, byte for byte.
 
 #include "ArtworkRenderer.h"
@@ -21,9 +22,11 @@ int main (int argc, char** argv)
     auto fontPath = option ("--font");
     auto outPath = option ("--out");
     auto sheetPath = option ("--contact-sheet");
-    if (fontPath.isEmpty() || outPath.isEmpty())
+    auto panelsPath = option ("--panels");
+    if (fontPath.isEmpty() || outPath.isEmpty() == panelsPath.isEmpty())
     {
-        std::cerr << "usage: nimbrel_artwork --font <font.otf> --out <folder> [--contact-sheet <file.png>]\n";
+        std::cerr << "usage: nimbrel_artwork --font <font.otf> --out <folder> [--contact-sheet <file.png>]\n"
+                     "       nimbrel_artwork --font <font.otf> --panels <folder>\n";
         return 2;
     }
 
@@ -36,6 +39,13 @@ int main (int argc, char** argv)
     }
 
     QVT::Artwork::ArtworkRenderer renderer (lettering);
+    if (panelsPath.isNotEmpty())
+    {
+        if (renderer.writePanels (cwd.getChildFile (panelsPath)))
+            return 0;
+        std::cerr << "nimbrel_artwork: cannot write into " << panelsPath << "\n";
+        return 1;
+    }
     auto sheet = sheetPath.isEmpty() ? juce::File() : cwd.getChildFile (sheetPath);
     if (!renderer.writeAll (cwd.getChildFile (outPath), sheet))
     {

@@ -18,7 +18,7 @@ std::vector<double> DecayShaper::apply (const std::vector<double>& input, size_t
 {
     const int N = frameSize;
     const int hop = N / 4;
-    const Fft fft ((size_t)N);
+    const analysis::Fft fft ((size_t)N);
 
     std::vector<double> window ((size_t)N);
     for (int n = 0; n < N; ++n)

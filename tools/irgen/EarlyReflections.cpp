@@ -108,7 +108,7 @@ std::vector<double> EarlyReflections::flatten (const std::vector<double>& plateR
     size_t fftSize = 1;
     while (fftSize < 2 * length) // flat also between the response's own bins
         fftSize *= 2;
-    const Fft fft (fftSize);
+    const analysis::Fft fft (fftSize);
     const double n = (double)fftSize;
 
     const auto env = envelopeFor (length, rate, crest, peak, energy);

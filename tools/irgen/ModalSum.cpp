@@ -48,7 +48,7 @@ std::vector<double> ModalSum::render (size_t length) const
         const auto bin = (size_t)std::lround (mode.frequency * (double)gridSize / rate);
         lines[bin] += gain;
     }
-    Fft (gridSize).inverse (lines.data());
+    analysis::Fft (gridSize).inverse (lines.data());
 
     // Im sum g e^{i w n} = sum g sin(w n)
     std::vector<double> out (length);

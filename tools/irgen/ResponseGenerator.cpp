@@ -48,7 +48,7 @@ std::vector<double> synthesiseTail (const TableTarget& target)
     auto x = decayingTail (undamped, target.sampleRate, design);
     for (int pass = 0; pass < 2; ++pass)
     {
-        design *= target.decaySeconds / DecayAnalysis::midDecayTime (x, target.sampleRate);
+        design *= target.decaySeconds / analysis::midDecayTime (x, target.sampleRate);
         x = decayingTail (undamped, target.sampleRate, design);
     }
     return x;

@@ -5,7 +5,7 @@
 #include "ResponseGenerator.h"
 #include "TableSet.h"
 #include "TableFile.h"
-#include "DecayPlot.h"
+#include "Plot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +14,42 @@
 #include <string>
 
 using namespace nimbrel::irgen;
+
+namespace
+{
+// The ten tails' decay curves, and the spectrogram of tail 5 (3820 ms), which shows the plate's
+// character: bright onset, high frequencies dying first.
+bool drawPlots (const std::vector<std::vector<float>>& tails, const std::string& folder)
+{
+    // The image code and its fonts expect an initialised framework.
+    juce::ScopedJuceInitialiser_GUI framework;
+    constexpr double rate = 44100.0;
+    juce::StringArray names;
+    for (const auto& target : allTables())
+        if (target.sampleRate == 44100 && target.tailIndex >= 0)
+            names.add (juce::String (target.decaySeconds, 2) + " s tail");
+
+    juce::Image curves (juce::Image::RGB, 1000, 560, true);
+    {
+        juce::Graphics g (curves);
+        nimbrel::plot::drawDecayCurves (g, tails, names, rate, 10.0, curves.getBounds());
+    }
+
+    const auto& tail = tails[5];
+    juce::AudioBuffer<float> response (1, (int)tail.size());
+    response.copyFrom (0, 0, tail.data(), (int)tail.size());
+    juce::Image spectrogram (juce::Image::RGB, 1000, 400, true);
+    {
+        juce::Graphics g (spectrogram);
+        nimbrel::plot::drawSpectrogram (g, response, rate, response.getNumSamples(), spectrogram.getBounds(), true);
+        nimbrel::plot::drawTimeAxis (g, response.getNumSamples() / rate, spectrogram.getBounds());
+    }
+
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (folder));
+    return nimbrel::plot::savePng (curves, out.getChildFile ("tail_decay_curves.png")).isEmpty() &&
+           nimbrel::plot::savePng (spectrogram, out.getChildFile ("tail_spectrogram.png")).isEmpty();
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -55,9 +91,7 @@ int main (int argc, char** argv)
                      100.0 * stats.dippedFraction);
     }
 
-    // Tail 5 (3820 ms) shows the plate's character: bright onset, high frequencies dying first.
-    if (!DecayPlot::drawDecayCurves (tails44100, 44100, folder + "/tail_decay_curves.png") ||
-        !DecayPlot::drawSpectrogram (tails44100[5], 44100, folder + "/tail_spectrogram.png"))
+    if (!drawPlots (tails44100, folder))
     {
         std::fprintf (stderr, "nimbrel_irgen: cannot write the plots in %s\n", folder.c_str());
         return 1;

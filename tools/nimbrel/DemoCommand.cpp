@@ -1,6 +1,5 @@
 #include "AudioFileIO.h"
 #include "Commands.h"
-#include "DecayAnalysis.h"
 #include "DemoPiece.h"
 #include "Plot.h"
 #include "ProgressBar.h"
@@ -55,10 +54,10 @@ juce::Image drawDemo (const std::vector<Track>& tracks, double sampleRate)
         g.drawText (track.title + ":  " + figures (track, sampleRate), margin, y, width - 2 * margin, titleHeight,
                     juce::Justification::left);
         y += titleHeight;
-        Plot::drawWaveform (g, track.audio, totalSamples, {margin, y, width - 2 * margin, waveHeight});
+        nimbrel::plot::drawWaveform (g, track.audio, totalSamples, {margin, y, width - 2 * margin, waveHeight});
         y += waveHeight + 4;
-        Plot::drawSpectrogram (g, track.audio, sampleRate, totalSamples,
-                               {margin, y, width - 2 * margin, spectrumHeight});
+        nimbrel::plot::drawSpectrogram (g, track.audio, sampleRate, totalSamples,
+                                        {margin, y, width - 2 * margin, spectrumHeight});
         y += spectrumHeight + gap;
     }
     return image;
@@ -95,7 +94,8 @@ int runDemo (const Settings& settings)
             track.fileName = r == 0 ? "wet-default.wav" : "wet-damper10.wav";
             track.title = renders[r].second + " (" + outcome.parameterTexts.joinIntoString (", ") + ")";
             track.audio = std::move (outcome.output);
-            track.decaySeconds = decayAfter (track.audio, dryLength, sampleRate);
+            track.decaySeconds =
+                nimbrel::analysis::decayAfter (nimbrel::plot::toChannels (track.audio), (size_t)dryLength, sampleRate);
         }
     }
 
@@ -106,7 +106,7 @@ int runDemo (const Settings& settings)
             return reportError (error);
 
     auto picture = directory.getChildFile ("demo.png");
-    if (auto error = Plot::savePng (drawDemo (tracks, sampleRate), picture); error.isNotEmpty())
+    if (auto error = nimbrel::plot::savePng (drawDemo (tracks, sampleRate), picture); error.isNotEmpty())
         return reportError (error);
 
     for (auto& track : tracks)

@@ -1,6 +1,5 @@
 #include "AudioFileIO.h"
 #include "Commands.h"
-#include "DecayAnalysis.h"
 #include "Plot.h"
 #include "Render.h"
 
@@ -40,7 +39,7 @@ int runIr (const Settings& settings)
         error.isNotEmpty())
         return reportError (error);
 
-    auto bands = octaveBandDecays (outcome.output, settings.sampleRate);
+    auto bands = nimbrel::analysis::octaveBandDecays (nimbrel::plot::toChannels (outcome.output), settings.sampleRate);
     if (plotFile != juce::File())
     {
         juce::Image image (juce::Image::RGB, 1200, 640, true);
@@ -52,8 +51,8 @@ int runIr (const Settings& settings)
             "NIMBREL impulse response, energy decay per octave band: " + outcome.parameterTexts.joinIntoString (", ") +
                 ", " + juce::String ((int)settings.sampleRate) + " Hz",
             16, 8, 1168, 26, juce::Justification::left);
-        Plot::drawBandDecays (g, bands, settings.sampleRate, {16, 42, 1168, 582});
-        if (auto error = Plot::savePng (image, plotFile); error.isNotEmpty())
+        nimbrel::plot::drawBandDecays (g, bands, settings.sampleRate, {16, 42, 1168, 582});
+        if (auto error = nimbrel::plot::savePng (image, plotFile); error.isNotEmpty())
             return reportError (error);
     }
 

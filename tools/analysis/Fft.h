@@ -3,10 +3,10 @@
 #include <complex>
 #include <vector>
 
-namespace nimbrel::irgen
+namespace nimbrel::analysis
 {
 /** In-place complex FFT of a power-of-two size (iterative radix-2, double precision), for the
-    generator's synthesis and plots. Forward uses e^{-i...}; inverse e^{+i...} and no scaling. */
+    generator's synthesis and the spectrograms. Forward uses e^{-i...}; inverse e^{+i...} and no scaling. */
 class Fft
 {
 public:
@@ -25,4 +25,4 @@ private:
     std::vector<std::complex<double>> twiddles; // e^{-2 pi i k / n}, k < n / 2
 };
 
-} // namespace nimbrel::irgen
+} // namespace nimbrel::analysis

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace nimbrel::irgen
+namespace nimbrel::analysis
 {
 Fft::Fft (size_t size) : n (size), bitReversed (size), twiddles (size / 2)
 {
@@ -51,4 +51,4 @@ void Fft::transform (std::complex<double>* data, bool inverse) const
     }
 }
 
-} // namespace nimbrel::irgen
+} // namespace nimbrel::analysis

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace QVT::Cli
+namespace nimbrel::analysis
 {
 /** Short-time magnitude spectrum of a mono signal, for pictures: `columns` Hann-windowed frames of
     `fftSize` samples (a power of two) centred at even steps over the signal. Levels in dB, where a
@@ -22,4 +22,4 @@ private:
     std::vector<float> levels; // columns x bins
 };
 
-} // namespace QVT::Cli
+} // namespace nimbrel::analysis
