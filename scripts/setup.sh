@@ -15,6 +15,8 @@ packages=(
     xdotool imagemagick
     lv2-dev sordi
     clang libclang-rt-dev
+    dpkg-dev file lintian
+    libjack-jackd2-dev jackd2
 )
 
 missing=()
