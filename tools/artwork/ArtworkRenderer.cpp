@@ -67,4 +67,9 @@ bool ArtworkRenderer::writeAll (const juce::File& folder, const juce::File& cont
            writePng (ContactSheet (art, lettering).render(), contactSheet);
 }
 
+bool ArtworkRenderer::writeIcon (const juce::File& file, int size)
+{
+    return file.getParentDirectory().createDirectory() && writePng (KnobPainter().renderIcon (size), file);
+}
+
 } // namespace QVT::Artwork

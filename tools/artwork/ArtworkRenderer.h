@@ -17,6 +17,9 @@ public:
         the contact sheet. Returns false when a file cannot be written. */
     bool writeAll (const juce::File& folder, const juce::File& contactSheet) const;
 
+    /** Writes the application icon, `size` pixels square. Returns false when it cannot. */
+    static bool writeIcon (const juce::File& file, int size);
+
 private:
     const Lettering& lettering;
 };
