@@ -3,8 +3,8 @@
 #
 # Install components:
 #   system  the plug-ins in <prefix>/lib/vst3 and <prefix>/lib/lv2, `nimbrel` and the Standalone
-#           (`nimbrel-standalone`) in <prefix>/bin, the desktop entry, the icon, and the copyright
-#           and changelog in the documentation folder;
+#           (`nimbrel-standalone`) in <prefix>/bin with their manual pages, the desktop entry, the
+#           icon, and the copyright and changelog in the documentation folder;
 #   manual  the manual, installed by its own rules into the documentation folder.
 # The package holds exactly these two, under /usr. The `plugins` component (NimbrelPlugin.cmake)
 # installs into the user's home folder for the demo and never enters the package.
@@ -52,18 +52,37 @@ string(REGEX REPLACE "\n\n" "\n.\n" font_licence "${font_licence}")
 string(REPLACE "\n" "\n " NIMBREL_FONT_LICENCE " ${font_licence}")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${NIMBREL_PACKAGE_FILES_DIR}/copyright @ONLY)
 
-# The changelog in Debian's format, compressed without a time stamp as Debian policy asks.
+# file.gz beside the file, compressed without a time stamp as Debian policy asks.
+function(nimbrel_gzip_for_debian file)
+    add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9 -n -f -k ${file} DEPENDS ${file} VERBATIM)
+endfunction()
+
+# The changelog in Debian's format.
 set(changelog ${NIMBREL_PACKAGE_FILES_DIR}/changelog)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${changelog} @ONLY)
-add_custom_command(
-    OUTPUT ${changelog}.gz
-    COMMAND gzip -9 -n -f -k ${changelog}
-    DEPENDS ${changelog}
-    VERBATIM)
+nimbrel_gzip_for_debian(${changelog})
 install(FILES ${NIMBREL_PACKAGE_FILES_DIR}/copyright ${changelog}.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT system)
 
-add_custom_target(nimbrel_package_files ALL DEPENDS ${icon_file} ${changelog}.gz)
+# Manual pages: the renderer's made from its own --help, the Standalone's written by hand.
+find_program(NIMBREL_HELP2MAN help2man REQUIRED)
+set(man_pages ${NIMBREL_PACKAGE_FILES_DIR}/nimbrel.1 ${NIMBREL_PACKAGE_FILES_DIR}/${NIMBREL_STANDALONE_COMMAND}.1)
+add_custom_command(
+    OUTPUT ${NIMBREL_PACKAGE_FILES_DIR}/nimbrel.1
+    COMMAND ${NIMBREL_HELP2MAN} --no-info --version-string=${NIMBREL_VERSION}
+            "--name=the ${NIMBREL_PRODUCT_NAME} plate reverb from the terminal"
+            --output=${NIMBREL_PACKAGE_FILES_DIR}/nimbrel.1 $<TARGET_FILE:nimbrel>
+    DEPENDS nimbrel
+    VERBATIM)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/nimbrel-standalone.1.in
+               ${NIMBREL_PACKAGE_FILES_DIR}/${NIMBREL_STANDALONE_COMMAND}.1 @ONLY)
+foreach(page IN LISTS man_pages)
+    nimbrel_gzip_for_debian(${page})
+endforeach()
+list(TRANSFORM man_pages APPEND .gz OUTPUT_VARIABLE compressed_man_pages)
+install(FILES ${compressed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT system)
+
+add_custom_target(nimbrel_package_files ALL DEPENDS ${icon_file} ${changelog}.gz ${compressed_man_pages})
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

@@ -15,7 +15,7 @@ packages=(
     xdotool imagemagick
     lv2-dev sordi
     clang libclang-rt-dev
-    dpkg-dev file lintian
+    dpkg-dev file lintian help2man
     libjack-jackd2-dev jackd2
 )
 

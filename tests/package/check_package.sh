@@ -54,6 +54,8 @@ cat >"$expected" <<'EOF'
 -rw-r--r-- ./usr/share/doc/nimbrel/changelog.gz
 -rw-r--r-- ./usr/share/doc/nimbrel/copyright
 -rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/nimbrel.png
+-rw-r--r-- ./usr/share/man/man1/nimbrel-standalone.1.gz
+-rw-r--r-- ./usr/share/man/man1/nimbrel.1.gz
 EOF
 cmake --install "$build" --component manual --prefix "$scratch/manual" >/dev/null
 (cd "$scratch/manual" 2>/dev/null && find . -type f -printf '-rw-r--r-- ./usr/%P\n') >>"$expected" || true
@@ -71,8 +73,10 @@ while IFS= read -r binary; do
     file -b "$binary" | grep -q "not stripped" && fail "not stripped: ${binary#"$scratch"/root}"
 done < <(find "$scratch/root" -type f \( -name '*.so' -o -path '*/usr/bin/*' \))
 
-# Lintian reads no configuration from the home folder; its tags are printed either way.
-if ! lintian --no-cfg --fail-on error --display-level '>=pedantic' "$deb"; then
+# Lintian reads no configuration from the home folder; its tags are printed either way. Its
+# spelling check of binaries is left out: it only informs (JUCE's own strings), and reading the
+# 130 MB of binaries for it takes half of lintian's time.
+if ! lintian --no-cfg --fail-on error --display-level '>=pedantic' -X binaries/spelling "$deb"; then
     fail "lintian reports errors"
 fi
 
