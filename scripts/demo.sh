@@ -5,9 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${NIMBREL_BUILD_DIR:-build}
-./scripts/setup.sh
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build_dir" --parallel "$(nproc)"
+./scripts/build.sh
 cmake --install "$build_dir" --component plugins
 echo "Plug-ins installed in $HOME/.vst3/NIMBREL.vst3 and $HOME/.lv2/NIMBREL.lv2"
 

@@ -17,6 +17,8 @@ packages=(
     lv2-dev sordi
     clang libclang-rt-dev
     pandoc weasyprint poppler-utils graphviz
+    dpkg-dev file lintian help2man
+    libjack-jackd2-dev jackd2
     "$@"
 )
 

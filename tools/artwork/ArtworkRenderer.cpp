@@ -77,4 +77,9 @@ bool ArtworkRenderer::writePanels (const juce::File& folder) const
            writePng (sheet.renderEditorAtRest (false), folder.getChildFile ("panel-off.png"));
 }
 
+bool ArtworkRenderer::writeIcon (const juce::File& file, int size)
+{
+    return file.getParentDirectory().createDirectory() && writePng (KnobPainter().renderIcon (size), file);
+}
+
 } // namespace QVT::Artwork

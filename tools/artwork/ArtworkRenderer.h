@@ -21,6 +21,9 @@ public:
         (created when missing). Returns false when a file cannot be written. */
     bool writePanels (const juce::File& folder) const;
 
+    /** Writes the application icon, `size` pixels square. Returns false when it cannot. */
+    static bool writeIcon (const juce::File& file, int size);
+
 private:
     const Lettering& lettering;
 };

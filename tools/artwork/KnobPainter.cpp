@@ -170,4 +170,13 @@ juce::Image KnobPainter::renderStrip() const
     return strip;
 }
 
+juce::Image KnobPainter::renderIcon (int size) const
+{
+    juce::Image icon (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    juce::Graphics g (icon);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageWithin (renderFrame (0.5f), 0, 0, size, size, juce::RectanglePlacement::centred);
+    return icon;
+}
+
 } // namespace QVT::Artwork

@@ -15,6 +15,10 @@ public:
 
     /** The film strip: 101 frames from the minimum to the maximum, stacked top to bottom. */
     juce::Image renderStrip() const;
+
+    /** The application icon: the knob at the middle of its travel, filling a transparent square
+        of `size` pixels. */
+    juce::Image renderIcon (int size) const;
 };
 
 } // namespace QVT::Artwork

@@ -1,6 +1,7 @@
 // nimbrel_artwork: draws the editor's images and writes them as PNG files.
 //   nimbrel_artwork --font <SourceSansPro.otf> --out <folder> [--contact-sheet <file.png>]
 //   nimbrel_artwork --font <SourceSansPro.otf> --panels <folder>   (the editor at rest, for the manual)
+//   nimbrel_artwork --icon <file.png> [--icon-size <pixels, 256>]   (the application icon)
 // The output depends only on the program and the font file, byte for byte.
 
 #include "ArtworkRenderer.h"
@@ -23,14 +24,29 @@ int main (int argc, char** argv)
     auto outPath = option ("--out");
     auto sheetPath = option ("--contact-sheet");
     auto panelsPath = option ("--panels");
+    auto iconPath = option ("--icon");
+    auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (iconPath.isNotEmpty())
+    {
+        auto size = option ("--icon-size").getIntValue();
+        if (!QVT::Artwork::ArtworkRenderer::writeIcon (cwd.getChildFile (iconPath), size > 0 ? size : 256))
+        {
+            std::cerr << "nimbrel_artwork: cannot write " << iconPath << "\n";
+            return 1;
+        }
+        if (outPath.isEmpty() && panelsPath.isEmpty())
+            return 0;
+    }
+
     if (fontPath.isEmpty() || outPath.isEmpty() == panelsPath.isEmpty())
     {
         std::cerr << "usage: nimbrel_artwork --font <font.otf> --out <folder> [--contact-sheet <file.png>]\n"
-                     "       nimbrel_artwork --font <font.otf> --panels <folder>\n";
+                     "       nimbrel_artwork --font <font.otf> --panels <folder>\n"
+                     "       nimbrel_artwork --icon <file.png> [--icon-size <pixels>]\n";
         return 2;
     }
 
-    auto cwd = juce::File::getCurrentWorkingDirectory();
     QVT::Artwork::Lettering lettering (cwd.getChildFile (fontPath));
     if (!lettering.isValid())
     {
