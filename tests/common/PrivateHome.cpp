@@ -37,4 +37,15 @@ const std::string& privateHome()
     static Home home;
     return home.path;
 }
+
+void findLv2BundleFirst (const std::string& bundle)
+{
+    const std::filesystem::path source (bundle);
+    const auto folder = std::filesystem::path (privateHome()) / ".lv2";
+    std::error_code ignored;
+    std::filesystem::create_directories (folder, ignored);
+    const auto link = folder / source.filename();
+    std::filesystem::remove (link, ignored);
+    std::filesystem::create_directory_symlink (std::filesystem::absolute (source), link, ignored);
+}
 } // namespace nimbrel::test

@@ -15,14 +15,7 @@ namespace
         if (format == PluginFormat::vst3)
             return std::make_unique<juce::VST3PluginFormat>();
 
-        // JUCE's LV2 host loads every bundle under ~/.lv2, /usr/lib/lv2 and /usr/local/lib/lv2 as
-        // it starts, and lilv keeps the first plug-in it finds for a URI. The test's own home, whose
-        // ~/.lv2 (searched first) holds only the built bundle, makes that first one ours, whatever
-        // copy of NIMBREL the machine has installed elsewhere.
-        const auto lv2Folder = juce::File (privateHome()).getChildFile (".lv2");
-        lv2Folder.createDirectory();
-        const juce::File builtBundle (NIMBREL_LV2_BUNDLE);
-        builtBundle.createSymbolicLink (lv2Folder.getChildFile (builtBundle.getFileName()), true);
+        findLv2BundleFirst (NIMBREL_LV2_BUNDLE);
         return std::make_unique<juce::LV2PluginFormat>();
     }
 } // namespace

@@ -3,6 +3,8 @@
 // this process), not from a copy anywhere else. The folders come from the environment:
 // NIMBREL_PACKAGE_ROOT is where the package was unpacked.
 
+#include "PrivateHome.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,9 +76,14 @@ TEST (PackagedPlugins, hostScanFindsNimbrelInTheUnpackedSystemFolders)
          [] (const juce::File& folder) { return folder.getChildFile ("NIMBREL.vst3").getFullPathName(); },
          [] { return std::make_unique<juce::VST3PluginFormat>(); }},
         // The LV2 host also reads the system's LV2 folders, so a NIMBREL installed there would
-        // answer to the same URI: the mapped binary tells which copy was loaded.
+        // answer to the same URI: the unpacked bundle is made the first one found, and the mapped
+        // binary tells which copy was loaded.
         {"usr/lib/lv2", "NIMBREL.lv2/libNIMBREL.so", [] (const juce::File&) { return juce::String (NIMBREL_LV2_URI); },
-         [] { return std::make_unique<juce::LV2PluginFormat>(); }},
+         []
+         {
+             nimbrel::test::findLv2BundleFirst (packageRoot().getChildFile ("usr/lib/lv2/NIMBREL.lv2").getFullPathName().toStdString());
+             return std::make_unique<juce::LV2PluginFormat>();
+         }},
     };
     for (const auto& c : cases)
     {

@@ -2,7 +2,7 @@
 # Makes the Debian package of a built tree in a scratch folder and checks it: the name and
 # control fields, the exact file list with owners and modes (dpkg-deb -c), stripped binaries,
 # lintian with no errors, and a host scan of the plug-ins unpacked from it (dpkg-deb -x).
-# Usage: check_package.sh <build folder> <version> <scan program> [<xvfb-run>]
+# Usage: check_package.sh <build folder> <version> <scan program> [<run on a display of its own>]
 set -euo pipefail
 
 build=$1
@@ -83,7 +83,7 @@ fi
 mkdir "$scratch/home"
 xvfb=()
 if [ -n "$xvfb_run" ]; then
-    xvfb=("$xvfb_run" -a)
+    xvfb=("$xvfb_run")
 fi
 HOME="$scratch/home" NIMBREL_PACKAGE_ROOT="$scratch/root" "${xvfb[@]}" "$scan" || fail "host scan of the unpacked plug-ins"
 

@@ -3,7 +3,7 @@
 # Standalone with a saved audio set-up that picks the device type named "JACK", and checks that
 # its client joins that server with both outputs connected to the server's playback ports, which
 # happens when JUCE opens the JACK device. The waits poll with a generous limit; nothing depends
-# on how fast the machine is. Needs a display (run it under xvfb-run).
+# on how fast the machine is. Needs a display (run it under tests/common/run_on_own_display.sh).
 # Usage: standalone_opens_jack.sh <Standalone program>
 set -euo pipefail
 
