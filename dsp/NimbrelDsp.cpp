@@ -132,8 +132,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     remainingTime.fill (0);
     inputFadePosition.fill (1.0);
-    currentSlot = -1;
-    outputFadePosition.fill (1.0);
+    outputFadePosition.fill (sampleRate);
 
     // Every tail convolver is sized for the longest tail, so a switch only ever updates in place.
     size_t longest = 0;
@@ -166,19 +165,21 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     else
         channelWetGains = { (double) attenuation, 1.0 };
 
-    powerOn = true;
-    powerTarget = 1.0;
+    // The controls keep their values; those that depend on the rate are designed anew.
     prepared = true;
-    setBassCut (0.1f);
-    bassCutValue = 0.1f;
-    delayValue = 0.0f;
-    preDelayTarget = 0.0;
+    setBassCut (bassCutValue);
+    setDelay (delayValue);
 
-    // The in-preparation flag makes this switch at once: slot 0 gets the selected tail and fades in.
-    setDamper (damperSelection);
-
-    mixValue = 0.166f;
-    mixTarget = mixValue;
+    // Slot 0 gets the selected tail at full level: its convolvers are empty, so there is nothing
+    // to fade from. A change that was still waiting is carried out by this.
+    currentSlot = 0;
+    damperInUse = tailIndexFor (damperSelection);
+    slotTailLength[0] = tailResponses[(size_t) damperInUse].size();
+    loadPendingTail();
+    fadingActive = 0;
+    delayCounter = 0;
+    applyNow = false;
+    freshSlots = true;
 }
 
 void NimbrelDsp::loadResponses()
@@ -250,11 +251,16 @@ void NimbrelDsp::parameterChanged (int index, float value)
     if (! std::isfinite (value))
         return;
 
+    // Values that arrive before the first block after a preparation (a restored project, the
+    // host's resend) hold from the first sample; smoothing is for changes while playing.
+
     switch (index)
     {
         case 0:
             powerOn = value > 0.5f;
             powerTarget = value > 0.5f ? 1.0 : 0.0;
+            if (inPreparation)
+                powerGain = powerTarget;
             break;
         case 1:
             value = clampUnit (value);
@@ -266,10 +272,14 @@ void NimbrelDsp::parameterChanged (int index, float value)
             break;
         case 3:
             setDelay (clampUnit (value));
+            if (inPreparation)
+                preDelay = preDelayTarget;
             break;
         case 4:
             mixValue = clampUnit (value);
             mixTarget = mixValue;
+            if (inPreparation)
+                mix = mixTarget;
             break;
         default:
             break;
@@ -335,6 +345,7 @@ template <typename Sample>
 void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, Sample* const* outputs)
 {
     inPreparation = false;
+    freshSlots = false;
 
     const int numOutputs = numOutputChannels;
     const int numReverbChannels = std::min (numOutputs, 2);
@@ -451,11 +462,27 @@ void NimbrelDsp::setDamper (float value)
     if (! prepared)
         return;
 
+    // Before the first block after a preparation: a value equal to the tail in use changes
+    // nothing, and empty convolvers simply take the other tail in place.
+    const int selected = tailIndexFor (damperSelection);
+    if (inPreparation && (selected == damperInUse || freshSlots))
+    {
+        if (selected != damperInUse)
+        {
+            damperInUse = selected;
+            slotTailLength[(size_t) currentSlot] = tailResponses[(size_t) selected].size();
+            loadPendingTail();
+        }
+        applyNow = false;
+        delayCounter = 0;
+        return;
+    }
+
     const int previousSlot = currentSlot;
     const int slot = (previousSlot + 1) % numSlots;
     currentSlot = slot;
 
-    damperInUse = tailIndexFor (damperSelection);
+    damperInUse = selected;
     const size_t length = tailResponses[(size_t) damperInUse].size();
     slotTailLength[(size_t) slot] = length;
 
@@ -466,7 +493,7 @@ void NimbrelDsp::setDamper (float value)
     inputFadePosition[(size_t) currentConvolver[0]] = -1.2 * tenth;
     inputFadePosition[(size_t) currentConvolver[1]] = -1.2 * tenth;
 
-    const auto oldSlot = (size_t) std::max (previousSlot, 0);
+    const auto oldSlot = (size_t) previousSlot;
     const double longer = (double) std::max (slotTailLength[oldSlot], length);
     remainingTime[oldSlot] = (int) (longer + sampleRate + 1.2 * tenth);
 

@@ -128,9 +128,10 @@ private:
     //==============================================================================
     // Switching state
     bool inPreparation = false; // until the next block: damper changes switch at once
+    bool freshSlots = false;    // rebuilt and no block since: the convolvers hold no input yet
     bool applyNow = false;      // the wait is over: the next setDamper switches
     bool pendingUpdate = false; // the current slot's tail is loaded at the next block's start
-    int currentSlot = -1;
+    int currentSlot = 0;
     std::array<int, 2> currentConvolver { 0, 1 }; // per reverb channel
     int damperInUse = 0;
     int delayCounter = 0; // blocks since the last host change; 0 when none is waiting
