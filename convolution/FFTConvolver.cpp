@@ -53,6 +53,8 @@ void FFTConvolver::reset()
     inputBufferFill = 0;
     waitingResponse = nullptr;
     waitingResponseLength = 0;
+    waitingSpectra = nullptr;
+    responseData = nullptr;
     stagedResponse = nullptr;
     stagedResponseLength = 0;
     stagedResponseParts = 0;
@@ -69,23 +71,42 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
     if (irLen == 0)
         return true;
 
+    // Integer ceiling: a float quotient can round down for long responses and drop their end.
+    const size_t length = nextPowerOfTwo (blockSize);
+    allocate (blockSize, (irLen + length - 1) / length, true);
+    update (ir, irLen);
+    return true;
+}
+
+bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength)
+{
+    reset();
+    if (blockSize == 0)
+        return false;
+    const size_t length = nextPowerOfTwo (blockSize);
+    return allocate (blockSize, std::max<size_t> (1, (maxLength + length - 1) / length), false);
+}
+
+bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse)
+{
     blockLength = nextPowerOfTwo (blockSize);
     segSize = 2 * blockLength;
-    // Integer ceiling: a float quotient can round down for long responses and drop their end.
-    const size_t count = (irLen + blockLength - 1) / blockLength;
     complexSize = audiofft::AudioFFT::ComplexSize (segSize);
 
     fft.init (segSize);
     fftBuffer.resize (segSize);
 
-    stride = (complexSize + 15) / 16 * 16; // whole 64-byte lines
-    inputSpectra.resize (2 * stride * count);
-    responseSpectra.resize (2 * stride * count);
-    capacity = count;
-    segCount = count;
-    pairs.assign (4 * count, nullptr);
-    silentSegment.assign (count, 1);
-    update (ir, irLen);
+    stride = ResponseSpectra::strideFor (blockLength);
+    inputSpectra.resize (2 * stride * partitions);
+    if (ownResponse)
+    {
+        responseSpectra.resize (2 * stride * partitions);
+        responseData = responseSpectra.data();
+    }
+    capacity = partitions;
+    segCount = 0;
+    pairs.assign (4 * partitions, nullptr);
+    silentSegment.assign (partitions, 1);
 
     preMultiplied.resize (complexSize);
     conv.resize (complexSize);
@@ -102,21 +123,56 @@ bool FFTConvolver::update (const float* ir, size_t irLen)
         return irLen == 0;
 
     const size_t count = (irLen + blockLength - 1) / blockLength;
-    if (count > capacity)
+    if (count > capacity || responseSpectra.size() == 0)
         return false;
 
     waitingResponse = nullptr;
+    waitingSpectra = nullptr;
+    responseData = responseSpectra.data();
     segCount = count;
     for (size_t i = 0; i < count; ++i)
         transformResponsePartition (ir, irLen, i);
     return true;
 }
 
+bool FFTConvolver::fits (const ResponseSpectra& spectra) const noexcept
+{
+    return blockLength > 0 && spectra.blockSize() == blockLength && spectra.partitions() <= capacity;
+}
+
+bool FFTConvolver::useResponse (const ResponseSpectra& spectra)
+{
+    if (! fits (spectra))
+        return false;
+    waitingResponse = nullptr;
+    waitingSpectra = nullptr;
+    responseData = spectra.data();
+    segCount = spectra.partitions();
+    return true;
+}
+
+bool FFTConvolver::deferResponse (const ResponseSpectra& spectra)
+{
+    if (! fits (spectra))
+        return false;
+    waitingResponse = nullptr;
+    waitingSpectra = &spectra;
+    return true;
+}
+
+size_t FFTConvolver::ownBytes() const noexcept
+{
+    return (inputSpectra.size() + responseSpectra.size() + fftBuffer.size() + overlap.size() + inputBuffer.size()
+            + 2 * (preMultiplied.size() + conv.size()))
+           * sizeof (float);
+}
+
 bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
 {
     const size_t count = blockLength == 0 ? 0 : (irLen + blockLength - 1) / blockLength;
-    if (count == 0 || count > capacity)
+    if (count == 0 || count > capacity || responseSpectra.size() == 0)
         return update (ir, irLen);
+    waitingSpectra = nullptr;
     waitingResponse = ir;
     waitingResponseLength = irLen;
     return true;
@@ -127,12 +183,14 @@ void FFTConvolver::transformResponsePartition (const float* ir, size_t irLen, si
     const size_t n = std::min (blockLength, irLen - partition * blockLength);
     std::memcpy (fftBuffer.data(), ir + partition * blockLength, n * sizeof (float));
     std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), responseRe (partition), responseIm (partition));
+    fft.fft (fftBuffer.data(), ownRe (partition), ownIm (partition));
 }
 
 // A deferred response becomes the one in force: from here on the block being started uses it.
 void FFTConvolver::takeWaitingResponse()
 {
+    if (waitingSpectra != nullptr)
+        useResponse (*waitingSpectra);
     stagedResponse = waitingResponse;
     stagedResponseLength = waitingResponseLength;
     stagedResponseParts = 0;
@@ -140,6 +198,7 @@ void FFTConvolver::takeWaitingResponse()
         return;
     stagedResponseParts = (waitingResponseLength + blockLength - 1) / blockLength;
     segCount = stagedResponseParts;
+    responseData = responseSpectra.data();
     waitingResponse = nullptr;
 }
 
@@ -160,7 +219,7 @@ void FFTConvolver::transformInput()
 void FFTConvolver::combinePartitionZero()
 {
     conv.copyFrom (preMultiplied);
-    if (! silentSegment[current])
+    if (segCount > 0 && ! silentSegment[current])
         ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
                                    responseIm (0), complexSize);
 }
@@ -177,7 +236,7 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
         inputBuffer.setZero();
         inputBufferFill = 0;
         std::memcpy (overlap.data(), fftBuffer.data() + blockLength, blockLength * sizeof (float));
-        current = (current > 0) ? (current - 1) : (segCount - 1);
+        current = (current > 0) ? (current - 1) : (capacity - 1);
     }
 }
 
@@ -186,14 +245,14 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
 // any partition took part.
 bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
 {
-    const size_t capacity = end > first ? end - first : 0;
+    const size_t batch = end > first ? end - first : 0;
     const float** reA = pairs.data();
-    const float** imA = reA + capacity;
-    const float** reB = imA + capacity;
-    const float** imB = reB + capacity;
+    const float** imA = reA + batch;
+    const float** reB = imA + batch;
+    const float** imB = reB + batch;
     size_t count = 0;
-    size_t segment = (current + first) % segCount;
-    for (size_t i = first; i < end; ++i, segment = segment + 1 == segCount ? 0 : segment + 1)
+    size_t segment = (current + first) % capacity;
+    for (size_t i = first; i < end; ++i, segment = segment + 1 == capacity ? 0 : segment + 1)
     {
         if (silentSegment[segment])
             continue;
@@ -211,7 +270,7 @@ bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t b
 
 void FFTConvolver::process (const float* input, float* output, size_t len)
 {
-    if (segCount == 0)
+    if (capacity == 0)
     {
         std::fill (output, output + len, 0.0f);
         return;
@@ -223,6 +282,8 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         const bool blockStarts = inputBufferFill == 0;
         if (blockStarts && waitingResponse != nullptr)
             update (waitingResponse, waitingResponseLength);
+        else if (blockStarts && waitingSpectra != nullptr)
+            useResponse (*waitingSpectra);
         const size_t n = std::min (len - processed, blockLength - inputBufferFill);
         const size_t pos = inputBufferFill;
         std::memcpy (inputBuffer.data() + pos, input + processed, n * sizeof (float));
@@ -260,9 +321,14 @@ void FFTConvolver::beginBlock (const float* input)
     stagedInversePiece = 0;
 }
 
+size_t FFTConvolver::olderPartitions() const noexcept
+{
+    return segCount > 0 ? segCount - 1 : 0;
+}
+
 size_t FFTConvolver::blockWork() const noexcept
 {
-    return 2 * fft.pieceCount() * (2 + stagedResponseParts) + segCount - 1;
+    return 2 * fft.pieceCount() * (2 + stagedResponseParts) + olderPartitions();
 }
 
 void FFTConvolver::advanceBlock (size_t unitsDone)
@@ -271,7 +337,7 @@ void FFTConvolver::advanceBlock (size_t unitsDone)
     advanceProducts (unitsDone);
 
     const size_t pieces = fft.pieceCount();
-    while (stagedUnitsDone() < unitsDone && stagedProductUnits + 1 == segCount && stagedInversePiece < pieces)
+    while (stagedUnitsDone() < unitsDone && stagedProductUnits == olderPartitions() && stagedInversePiece < pieces)
         inverseTransformStep (stagedInversePiece++);
 }
 
@@ -317,7 +383,7 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
                 std::memcpy (fftBuffer.data(), stagedResponse + offset, n * sizeof (float));
                 std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
             }
-            fft.fftPiece (piece, fftBuffer.data(), responseRe (partition), responseIm (partition));
+            fft.fftPiece (piece, fftBuffer.data(), ownRe (partition), ownIm (partition));
         }
         ++stagedPiece;
     }
@@ -329,7 +395,7 @@ void FFTConvolver::advanceProducts (size_t unitsDone)
 {
     if (stagedPiece < fft.pieceCount() * (1 + stagedResponseParts))
         return;
-    const size_t products = segCount - 1;
+    const size_t products = olderPartitions();
     while (stagedProductUnits < products && stagedUnitsDone() < unitsDone)
     {
         const size_t remaining = products - stagedProductUnits;

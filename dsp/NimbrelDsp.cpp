@@ -134,13 +134,10 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     inputFadePosition.fill (1.0);
     outputFadePosition.fill (sampleRate);
 
-    // Every tail convolver is sized for the longest tail, so a switch only ever updates in place.
-    size_t longest = 0;
-    for (size_t t = 0; t < tailResponses.size(); ++t)
-        if (tailResponses[t].size() > tailResponses[longest].size())
-            longest = t;
-    longestTail = tailResponses[longest].size();
-    silentResponse.assign (longestTail, 0.0f);
+    // The tails come from the store, shared with every engine at this rate and layout; every
+    // tail convolver keeps an input history for the longest, so a switch only points it elsewhere.
+    plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
+    longestTail = plateTails->longest;
 
     for (int k = 0; k < numSlots; ++k)
     {
@@ -148,8 +145,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
         {
             const auto& early = earlyResponses[(size_t) ch];
             earlyConvolvers[(size_t) (2 * k + ch)].init (headBlockSize, tailBlockSize, early.data(), early.size());
-            tailConvolvers[(size_t) (2 * k + ch)].init (headBlockSize, tailBlockSize, tailResponses[longest].data(),
-                                                        longestTail);
+            tailConvolvers[(size_t) (2 * k + ch)].initHistory (headBlockSize, tailBlockSize, longestTail);
         }
     }
 
@@ -174,7 +170,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     // to fade from. A change that was still waiting is carried out by this.
     currentSlot = 0;
     damperInUse = tailIndexFor (damperSelection);
-    slotTailLength[0] = tailResponses[(size_t) damperInUse].size();
+    slotTailLength[0] = plateTails->lengths[(size_t) damperInUse];
     loadPendingTail();
     fadingActive = 0;
     delayCounter = 0;
@@ -185,43 +181,19 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 void NimbrelDsp::loadResponses()
 {
     const auto choice = chooseStoredRate (sampleRate);
-    baseRate = choice.baseRate;
-    const int rate = (int) baseRate;
-
-    for (int t = 0; t < numTails; ++t)
-    {
-        const auto table = IR::tail (rate, t);
-        tailResponses[(size_t) t].assign (table.data, table.data + table.length);
-    }
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const auto table = IR::earlyReflections (rate, ch);
-        earlyResponses[(size_t) ch].assign (table.data, table.data + table.length);
-    }
-
-    if (! choice.convert)
-        return;
-
     // Rates that no small fraction matches take a second, fine conversion step.
     const bool twoSteps = choice.secondDownFactor != 1 || choice.secondUpFactor != 1;
-    for (int t = 0; t < numTails; ++t)
-    {
-        changeIRsampleRate (choice.downFactor, choice.upFactor, t, false);
-        if (twoSteps)
-            changeIRsampleRate (choice.secondDownFactor, choice.secondUpFactor, t, false);
-    }
     for (int ch = 0; ch < 2; ++ch)
     {
-        changeIRsampleRate (choice.downFactor, choice.upFactor, ch, true);
+        auto& response = earlyResponses[(size_t) ch];
+        const auto table = IR::earlyReflections ((int) choice.baseRate, ch);
+        response.assign (table.data, table.data + table.length);
+        if (! choice.convert)
+            continue;
+        resampler.changeSampleRate (response, choice.downFactor, choice.upFactor);
         if (twoSteps)
-            changeIRsampleRate (choice.secondDownFactor, choice.secondUpFactor, ch, true);
+            resampler.changeSampleRate (response, choice.secondDownFactor, choice.secondUpFactor);
     }
-}
-
-void NimbrelDsp::changeIRsampleRate (int downFactor, int upFactor, int index, bool earlyReflections)
-{
-    auto& response = earlyReflections ? earlyResponses[(size_t) index] : tailResponses[(size_t) index];
-    resampler.changeSampleRate (response, downFactor, upFactor);
 }
 
 void NimbrelDsp::setBassCut (float value)
@@ -470,7 +442,7 @@ void NimbrelDsp::setDamper (float value)
         if (selected != damperInUse)
         {
             damperInUse = selected;
-            slotTailLength[(size_t) currentSlot] = tailResponses[(size_t) selected].size();
+            slotTailLength[(size_t) currentSlot] = plateTails->lengths[(size_t) selected];
             loadPendingTail();
         }
         applyNow = false;
@@ -483,7 +455,7 @@ void NimbrelDsp::setDamper (float value)
     currentSlot = slot;
 
     damperInUse = selected;
-    const size_t length = tailResponses[(size_t) damperInUse].size();
+    const size_t length = plateTails->lengths[(size_t) damperInUse];
     slotTailLength[(size_t) slot] = length;
 
     // The new slot is heard from 0.1 s on and at full level one second later; the old slot takes
@@ -510,13 +482,9 @@ void NimbrelDsp::setDamper (float value)
 
 void NimbrelDsp::loadPendingTail()
 {
-    // The working tails and the silent response live until the next preparation, which
-    // re-initialises every convolver, so the late stages may transform them over the next
-    // window instead of all in this block.
-    const auto& tail = tailResponses[(size_t) damperInUse];
+    // The stored spectra live as long as this engine holds the set: until its next preparation.
     for (int ch = 0; ch < 2; ++ch)
-        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].deferUpdate (tail.data(), silentResponse.data(),
-                                                                            tail.size());
+        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].useResponse (plateTails->spectra[(size_t) damperInUse]);
     pendingUpdate = false;
 }
 

@@ -3,6 +3,7 @@
 #include "BaseDsp.h"
 #include "Biquad.h"
 #include "CircularBuffer.h"
+#include "PlateTailStore.h"
 #include "TwoStageFFTConvolver.h"
 #include "ir/IRResampler.h"
 
@@ -51,6 +52,9 @@ public:
     /** Benchmarks and tests: how every convolver places its late stage's work in time. */
     void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s) { for (auto* set : { &earlyConvolvers, &tailConvolvers }) for (auto& c : *set) c.setSchedule (s); }
 
+    /** Tests: the stored tails this engine reads (null before a usable preparation). */
+    const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
+
     static constexpr int numSlots = 10;
     static constexpr int numConvolvers = 2 * numSlots; // index 2 * slot + channel
     static constexpr int numTails = 10;
@@ -60,7 +64,6 @@ private:
     // Preparation
     void rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs);
     void loadResponses();
-    void changeIRsampleRate (int downFactor, int upFactor, int index, bool earlyReflections);
     void setBassCut (float value);
     void resetRunningState();
 
@@ -108,10 +111,8 @@ private:
     size_t headBlockSize = 0, tailBlockSize = 0;
 
     std::array<std::vector<float>, 2> earlyResponses;
-    std::array<std::vector<float>, numTails> tailResponses;
-    std::vector<float> silentResponse;
+    std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed
     IRResampler resampler;
-    double baseRate = 48000.0;
     size_t longestTail = 0;
 
     std::unique_ptr<DSP::CircularBuffer> preDelayLine;

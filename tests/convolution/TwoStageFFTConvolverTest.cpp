@@ -90,8 +90,8 @@ TEST (TwoStageFFTConvolver, refusesZeroBlockSizes)
 
 // Damper switches: updates at ragged moments (mid-window, at a window boundary, with late work
 // half done) with longer, shorter and silenced tails, some in quick succession. Both schedules,
-// with immediate and with deferred updates, must stay bit-identical, including host blocks
-// longer than a whole window.
+// with immediate and with deferred updates and with shared spectra pointed at, must stay
+// bit-identical, including host blocks longer than a whole window.
 TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 {
     const auto longest = noise (9 * T + 3, 71);
@@ -101,27 +101,50 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     const auto x = noise (60 * T, 74);
     const std::vector<size_t> calls{3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17};
 
+    fftconvolver::TwoStageSpectra spectra[3];
+    const std::vector<float>* responses[3] = {&shorter, &headOnly, &longest};
+    for (size_t r = 0; r < 3; ++r)
+        ASSERT_TRUE (spectra[r].build (H, T, responses[r]->data(), responses[r]->size()));
+
+    enum class Load
+    {
+        update,
+        deferUpdate,
+        useResponse
+    };
     struct Variant
     {
         Schedule schedule;
-        bool deferred;
+        Load load;
     };
-    const Variant variants[] = {{Schedule::whole, false}, {Schedule::spread, false}, {Schedule::spread, true},
-                                {Schedule::whole, true}};
+    const Variant variants[] = {{Schedule::whole, Load::update},       {Schedule::spread, Load::update},
+                                {Schedule::spread, Load::deferUpdate}, {Schedule::whole, Load::deferUpdate},
+                                {Schedule::spread, Load::useResponse}, {Schedule::whole, Load::useResponse}};
     std::vector<std::vector<float>> outputs;
     for (const auto& variant : variants)
     {
         TwoStageFFTConvolver conv;
         conv.setSchedule (variant.schedule);
-        conv.init (H, T, longest.data(), longest.size());
+        if (variant.load == Load::useResponse)
+        {
+            ASSERT_TRUE (conv.initHistory (H, T, longest.size()));
+            ASSERT_TRUE (conv.useResponse (spectra[2]));
+        }
+        else
+        {
+            conv.init (H, T, longest.data(), longest.size());
+        }
         auto& y = outputs.emplace_back (x.size(), 0.0f);
         size_t pos = 0;
         for (size_t call = 0; pos < x.size(); ++call)
         {
             if (call % 9 == 4 || call % 27 == 5)
             {
-                const auto& ir = (call / 9) % 3 == 0 ? shorter : (call / 9) % 3 == 1 ? headOnly : longest;
-                if (variant.deferred)
+                const size_t r = (call / 9) % 3;
+                const auto& ir = *responses[r];
+                if (variant.load == Load::useResponse)
+                    ASSERT_TRUE (conv.useResponse (spectra[r]));
+                else if (variant.load == Load::deferUpdate)
                     ASSERT_TRUE (conv.deferUpdate (ir.data(), silence.data(), ir.size()));
                 else
                     ASSERT_TRUE (conv.update (ir.data(), silence.data(), ir.size()));
@@ -192,7 +215,7 @@ TEST (TwoStageFFTConvolver, updateWithSameLengthMatchesNewResponse)
     expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
 }
 
-TEST (TwoStageFFTConvolver, emptyOrTooLongUpdateChangesNothing)
+TEST (TwoStageFFTConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
 {
     const auto ir = noise (3 * T, 91);
     const auto other = noise (3 * T + 1, 92);
@@ -206,6 +229,11 @@ TEST (TwoStageFFTConvolver, emptyOrTooLongUpdateChangesNothing)
     EXPECT_FALSE (conv.update (other.data(), other.data(), other.size()));
     EXPECT_TRUE (conv.deferUpdate (other.data(), other.data(), 0));
     EXPECT_FALSE (conv.deferUpdate (other.data(), other.data(), other.size()));
+    fftconvolver::TwoStageSpectra tooLong, otherLayout;
+    tooLong.build (H, T, other.data(), other.size());
+    otherLayout.build (2 * H, T, ir.data(), ir.size());
+    EXPECT_FALSE (conv.useResponse (tooLong));
+    EXPECT_FALSE (conv.useResponse (otherLayout));
     conv.process (x.data() + 2 * T + 3, y.data() + 2 * T + 3, x.size() - 2 * T - 3);
 
     expectMatches (y, directConvolution (x, ir));
