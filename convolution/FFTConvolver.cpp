@@ -48,6 +48,9 @@ void FFTConvolver::reset()
     inputBuffer.clear();
     pairs = {};
     silentSegment = {};
+    inputData = nullptr;
+    silentFlags = nullptr;
+    inputOwner = nullptr;
     olderActive = false;
     current = 0;
     inputBufferFill = 0;
@@ -73,21 +76,24 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
 
     // Integer ceiling: a float quotient can round down for long responses and drop their end.
     const size_t length = nextPowerOfTwo (blockSize);
-    allocate (blockSize, (irLen + length - 1) / length, true);
+    allocate (blockSize, (irLen + length - 1) / length, true, nullptr);
     update (ir, irLen);
     return true;
 }
 
-bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength)
+bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* owner)
 {
     reset();
     if (blockSize == 0)
         return false;
     const size_t length = nextPowerOfTwo (blockSize);
-    return allocate (blockSize, std::max<size_t> (1, (maxLength + length - 1) / length), false);
+    const size_t partitions = std::max<size_t> (1, (maxLength + length - 1) / length);
+    if (owner != nullptr && (owner->blockLength != length || owner->capacity != partitions || owner->inputOwner != nullptr))
+        return false;
+    return allocate (blockSize, partitions, false, owner);
 }
 
-bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse)
+bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner)
 {
     blockLength = nextPowerOfTwo (blockSize);
     segSize = 2 * blockLength;
@@ -97,7 +103,14 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     fftBuffer.resize (segSize);
 
     stride = ResponseSpectra::strideFor (blockLength);
-    inputSpectra.resize (2 * stride * partitions);
+    inputOwner = owner;
+    if (owner == nullptr)
+    {
+        inputSpectra.resize (2 * stride * partitions);
+        silentSegment.assign (partitions, 1);
+    }
+    inputData = owner != nullptr ? owner->inputSpectra.data() : inputSpectra.data();
+    silentFlags = owner != nullptr ? owner->silentSegment.data() : silentSegment.data();
     if (ownResponse)
     {
         responseSpectra.resize (2 * stride * partitions);
@@ -106,7 +119,6 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     capacity = partitions;
     segCount = 0;
     pairs.assign (4 * partitions, nullptr);
-    silentSegment.assign (partitions, 1);
 
     preMultiplied.resize (complexSize);
     conv.resize (complexSize);
@@ -204,6 +216,8 @@ void FFTConvolver::takeWaitingResponse()
 
 void FFTConvolver::transformInput()
 {
+    if (inputOwner != nullptr)
+        return;
     if (allZero (inputBuffer.data(), blockLength))
     {
         silentSegment[current] = 1;
@@ -212,14 +226,14 @@ void FFTConvolver::transformInput()
     silentSegment[current] = 0;
     std::memcpy (fftBuffer.data(), inputBuffer.data(), blockLength * sizeof (float));
     std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), inputRe (current), inputIm (current));
+    fft.fft (fftBuffer.data(), ownInputRe (current), ownInputIm (current));
 }
 
 // The product for the running block: the older partitions' sum plus partition 0.
 void FFTConvolver::combinePartitionZero()
 {
     conv.copyFrom (preMultiplied);
-    if (segCount > 0 && ! silentSegment[current])
+    if (segCount > 0 && ! silentFlags[current])
         ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
                                    responseIm (0), complexSize);
 }
@@ -254,7 +268,7 @@ bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t b
     size_t segment = (current + first) % capacity;
     for (size_t i = first; i < end; ++i, segment = segment + 1 == capacity ? 0 : segment + 1)
     {
-        if (silentSegment[segment])
+        if (silentFlags[segment])
             continue;
         reA[count] = responseRe (i) + binBegin;
         imA[count] = responseIm (i) + binBegin;
@@ -298,7 +312,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         }
 
         combinePartitionZero();
-        if (olderActive || ! silentSegment[current])
+        if (olderActive || ! silentFlags[current])
             fft.ifft (fftBuffer.data(), conv.re(), conv.im());
         else
             fftBuffer.setZero(); // the transform of zeros, up to the sign of zero
@@ -346,7 +360,7 @@ void FFTConvolver::inverseTransformStep (size_t piece)
     if (piece == 0)
     {
         combinePartitionZero();
-        stagedOutputSilent = ! olderActive && silentSegment[current];
+        stagedOutputSilent = ! olderActive && silentFlags[current];
     }
     if (! stagedOutputSilent)
         fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
@@ -364,14 +378,14 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
     {
         const size_t transform = stagedPiece / pieces;
         const size_t piece = stagedPiece % pieces;
-        if (transform == 0 && stagedInputSilent)
+        // A convolver reading another's input counts the input transform's units without
+        // doing them, so that its staged work keeps in step behind the owner's.
+        if (transform == 0)
         {
-            silentSegment[current] = 1;
-        }
-        else if (transform == 0)
-        {
-            silentSegment[current] = 0;
-            fft.fftPiece (piece, fftBuffer.data(), inputRe (current), inputIm (current));
+            if (inputOwner == nullptr)
+                silentSegment[current] = stagedInputSilent ? 1 : 0;
+            if (inputOwner == nullptr && ! stagedInputSilent)
+                fft.fftPiece (piece, fftBuffer.data(), ownInputRe (current), ownInputIm (current));
         }
         else
         {

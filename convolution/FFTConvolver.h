@@ -31,8 +31,14 @@ public:
 
     /** Builds only the input history and working buffers, for responses of up to maxLength
         samples given later with useResponse; until then the output is silence. False only for
-        blockSize 0. Allocates. */
-    bool initHistory (size_t blockSize, size_t maxLength);
+        blockSize 0. Allocates.
+
+        With inputOwner, the convolver keeps no input history of its own but reads the owner's,
+        which must have been built the same way (false otherwise). The owner must then be given
+        the same input in the same calls of at most B samples, each one just before this
+        convolver's, and outlive it:
+        two responses of one input (the two channels of a stereo response) keep the input once. */
+    bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr);
 
     /** Replaces the response without allocating. Returns false and changes nothing when the new
         response needs more partitions than init created, or the convolver was built with
@@ -95,7 +101,10 @@ private:
     // Spectra side by side in one array each, every one its real then its imaginary part, each
     // part `stride` floats long: the products then walk memory in order, which the processor
     // can fetch ahead.
-    SampleBuffer inputSpectra;    // a ring of `capacity` blocks, written backwards
+    SampleBuffer inputSpectra;    // a ring of `capacity` blocks, written backwards (none when shared)
+    const float* inputData = nullptr;       // the ring read: its own, or its input owner's
+    const char* silentFlags = nullptr;      // silentSegment, its own or its input owner's
+    const FFTConvolver* inputOwner = nullptr;
     SampleBuffer responseSpectra; // its own response, earliest partition first (none after initHistory)
     const float* responseData = nullptr; // the response in force: its own or shared spectra
     size_t stride = 0;
@@ -131,14 +140,16 @@ private:
     bool stagedInputSilent = false;
     bool stagedOutputSilent = false; // no partition contributed: the inverse transform is skipped
 
-    float* inputRe (size_t segment) noexcept { return inputSpectra.data() + 2 * stride * segment; }
-    float* inputIm (size_t segment) noexcept { return inputRe (segment) + stride; }
+    const float* inputRe (size_t segment) const noexcept { return inputData + 2 * stride * segment; }
+    const float* inputIm (size_t segment) const noexcept { return inputRe (segment) + stride; }
+    float* ownInputRe (size_t segment) noexcept { return inputSpectra.data() + 2 * stride * segment; }
+    float* ownInputIm (size_t segment) noexcept { return ownInputRe (segment) + stride; }
     const float* responseRe (size_t partition) const noexcept { return responseData + 2 * stride * partition; }
     const float* responseIm (size_t partition) const noexcept { return responseRe (partition) + stride; }
     float* ownRe (size_t partition) noexcept { return responseSpectra.data() + 2 * stride * partition; }
     float* ownIm (size_t partition) noexcept { return ownRe (partition) + stride; }
 
-    bool allocate (size_t blockSize, size_t partitions, bool ownResponse);
+    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner);
     size_t olderPartitions() const noexcept;
     bool fits (const ResponseSpectra& spectra) const noexcept;
     void transformInput();

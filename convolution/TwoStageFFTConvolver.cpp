@@ -50,16 +50,23 @@ void TwoStageFFTConvolver::reset()
 
 bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
-    return layOut (headSize, tailSize, ir, irLen);
+    return layOut (headSize, tailSize, ir, irLen, nullptr);
 }
 
-bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength)
+bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
+                                        const TwoStageFFTConvolver* inputOwner)
 {
-    return layOut (headSize, tailSize, nullptr, maxLength);
+    if (inputOwner != nullptr
+        && (inputOwner->initialLength != maxLength || inputOwner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize))
+            || inputOwner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
+        return false;
+    return layOut (headSize, tailSize, nullptr, maxLength, inputOwner);
 }
 
-// Without a response (ir null) every stage gets only its input history, sized for irLen.
-bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+// Without a response (ir null) every stage gets only its input history, sized for irLen, or
+// reads the owner's.
+bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
+                                   const TwoStageFFTConvolver* owner)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -73,20 +80,22 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     tailBlockSize = nextPowerOfTwo (tailSize);
     initialLength = irLen;
     const size_t t = tailBlockSize;
-    auto initStage = [ir] (FFTConvolver& stage, size_t blockSize, size_t offset, size_t length) {
+    auto initStage = [ir] (FFTConvolver& stage, size_t blockSize, size_t offset, size_t length,
+                           const FFTConvolver* ownerStage) {
         if (ir != nullptr)
             stage.init (blockSize, ir + offset, length);
         else
-            stage.initHistory (blockSize, length);
+            stage.initHistory (blockSize, length, ownerStage);
     };
 
     headLength = std::min (t, irLen);
-    initStage (headConvolver, headBlockSize, 0, headLength);
+    initStage (headConvolver, headBlockSize, 0, headLength, owner != nullptr ? &owner->headConvolver : nullptr);
 
     if (irLen > t)
     {
         middleLength = std::min (t, irLen - t);
-        initStage (middleConvolver, headBlockSize, t, middleLength);
+        initStage (middleConvolver, headBlockSize, t, middleLength,
+                   owner != nullptr ? &owner->middleConvolver : nullptr);
         middleOutput.resize (t);
         middlePrecalculated.resize (t);
         hasMiddleStage = true;
@@ -95,7 +104,7 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     if (irLen > 2 * t)
     {
         lateLength = irLen - 2 * t;
-        initStage (lateConvolver, t, 2 * t, lateLength);
+        initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
         lateOutput.resize (t);
         latePrecalculated.resize (t);
         backgroundInput.resize (t);

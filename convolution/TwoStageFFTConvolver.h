@@ -49,8 +49,14 @@ public:
 
     /** Builds the stages and their input histories for responses of up to maxLength samples,
         given later with useResponse; silent until then. False when either block size is 0.
-        Allocates. */
-    bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength);
+        Allocates.
+
+        With inputOwner (built by initHistory with the same arguments, false otherwise) the
+        stages keep no input history of their own and read the owner's: the owner must be given
+        the same input in the same calls of at most the head block size, each one just before
+        this convolver's, and outlive it. */
+    bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
+                      const TwoStageFFTConvolver* inputOwner = nullptr);
 
     /** Reads its response from spectra built for this layout from now on, without transforming,
         copying or allocating; as with deferUpdate, late work under way finishes with the old
@@ -115,7 +121,7 @@ private:
     size_t lateStep = 0;      // H-sized steps of the window done since it started
 
     void advanceLateWork();
-    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen);
+    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const TwoStageFFTConvolver* owner);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 

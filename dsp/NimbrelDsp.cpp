@@ -117,11 +117,8 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     meterFilter = FilterDesign::meterLowPass (sampleRate);
     channelWetGains = { 1.0, 1.0 };
 
-    loadResponses();
     rateGain = rateGainFor (sampleRate);
 
-    for (auto& v : earlyOutputs)
-        v.assign ((size_t) capacity, 0.0f);
     for (auto& v : tailOutputs)
         v.assign ((size_t) capacity, 0.0f);
     convolutionInput.assign ((size_t) capacity, 0.0f);
@@ -134,25 +131,22 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     inputFadePosition.fill (1.0);
     outputFadePosition.fill (sampleRate);
 
-    // The tails come from the store, shared with every engine at this rate and layout; every
-    // tail convolver keeps an input history for the longest, so a switch only points it elsewhere.
+    // The responses come from the store, shared with every engine at this rate and layout. Each
+    // slot keeps one input history for the longest response, read by both channels' convolvers,
+    // so a switch only points them elsewhere.
     plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
     longestTail = plateTails->longest;
 
-    for (int k = 0; k < numSlots; ++k)
+    for (size_t k = 0; k < (size_t) numSlots; ++k)
     {
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const auto& early = earlyResponses[(size_t) ch];
-            earlyConvolvers[(size_t) (2 * k + ch)].init (headBlockSize, tailBlockSize, early.data(), early.size());
-            tailConvolvers[(size_t) (2 * k + ch)].initHistory (headBlockSize, tailBlockSize, longestTail);
-        }
+        auto& left = tailConvolvers[2 * k];
+        left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse);
+        tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left);
     }
 
     for (auto& v : dryCopies)
         v.assign ((size_t) capacity, 0.0);
-    fadedInputLeft.assign ((size_t) capacity, 0.0f);
-    fadedInputRight.assign ((size_t) capacity, 0.0f);
+    fadedInput.assign ((size_t) capacity, 0.0f);
 
     // One channel keeps unit gain, the other is attenuated by the stored number of dB.
     const float attenuation = std::pow (10.0f, -gainCorrect[1] / 20.0f);
@@ -178,24 +172,6 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     freshSlots = true;
 }
 
-void NimbrelDsp::loadResponses()
-{
-    const auto choice = chooseStoredRate (sampleRate);
-    // Rates that no small fraction matches take a second, fine conversion step.
-    const bool twoSteps = choice.secondDownFactor != 1 || choice.secondUpFactor != 1;
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        auto& response = earlyResponses[(size_t) ch];
-        const auto table = IR::earlyReflections ((int) choice.baseRate, ch);
-        response.assign (table.data, table.data + table.length);
-        if (! choice.convert)
-            continue;
-        resampler.changeSampleRate (response, choice.downFactor, choice.upFactor);
-        if (twoSteps)
-            resampler.changeSampleRate (response, choice.secondDownFactor, choice.secondUpFactor);
-    }
-}
-
 void NimbrelDsp::setBassCut (float value)
 {
     if (sampleRate > 0.0)
@@ -208,7 +184,6 @@ void NimbrelDsp::resetRunningState()
     preDelay = preDelayTarget;
     mix = mixTarget;
     preDelayLine->clear();
-    resampler.clearHistories();
     meterValue = 0.0;
     bassCutState = {};
     for (auto& states : wetStates)
@@ -462,8 +437,7 @@ void NimbrelDsp::setDamper (float value)
     // full input for 0.12 s more, then fades it out over a second and rings out.
     const int tenth = (int) (sampleRate * 0.1);
     outputFadePosition.fill (-tenth);
-    inputFadePosition[(size_t) currentConvolver[0]] = -1.2 * tenth;
-    inputFadePosition[(size_t) currentConvolver[1]] = -1.2 * tenth;
+    inputFadePosition[(size_t) previousSlot] = -1.2 * tenth;
 
     const auto oldSlot = (size_t) previousSlot;
     const double longer = (double) std::max (slotTailLength[oldSlot], length);
@@ -484,7 +458,7 @@ void NimbrelDsp::loadPendingTail()
 {
     // The stored spectra live as long as this engine holds the set: until its next preparation.
     for (int ch = 0; ch < 2; ++ch)
-        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].useResponse (plateTails->spectra[(size_t) damperInUse]);
+        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].useResponse (plateTails->spectra[(size_t) damperInUse][(size_t) ch]);
     pendingUpdate = false;
 }
 
@@ -546,23 +520,17 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             if (numSamples > 0)
             {
                 if (! isCurrent)
-                {
                     for (size_t j = 0; j < numSamples; ++j)
-                    {
-                        fadedInputLeft[j] = inputFadeGain (inputFadePosition[left] + (double) j) * input[j];
-                        fadedInputRight[j] = inputFadeGain (inputFadePosition[right] + (double) j) * input[j];
-                    }
-                }
-                inputFadePosition[left] += (double) numSamples;
-                inputFadePosition[right] += (double) numSamples;
+                        fadedInput[j] = inputFadeGain (inputFadePosition[slot] + (double) j) * input[j];
+                inputFadePosition[slot] += (double) numSamples;
             }
 
             if (! isCurrent)
             {
-                earlyConvolvers[left].process (fadedInputLeft.data(), earlyOutputs[left].data(), blockLength);
-                earlyConvolvers[right].process (fadedInputRight.data(), earlyOutputs[right].data(), blockLength);
-                tailConvolvers[left].process (earlyOutputs[left].data(), tailOutputs[left].data(), blockLength);
-                tailConvolvers[right].process (earlyOutputs[right].data(), tailOutputs[right].data(), blockLength);
+                // The right channel's convolver reads the input history of the left's, so it comes second.
+                tailConvolvers[left].process (fadedInput.data(), tailOutputs[left].data(), blockLength);
+                if (channels > 1)
+                    tailConvolvers[right].process (fadedInput.data(), tailOutputs[right].data(), blockLength);
             }
         }
     }
@@ -570,8 +538,7 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
     for (int ch = 0; ch < channels; ++ch)
     {
         const auto e = (size_t) currentConvolver[(size_t) ch];
-        earlyConvolvers[e].process (input, earlyOutputs[e].data(), blockLength);
-        tailConvolvers[e].process (earlyOutputs[e].data(), tailOutputs[e].data(), blockLength);
+        tailConvolvers[e].process (input, tailOutputs[e].data(), blockLength);
     }
 }
 

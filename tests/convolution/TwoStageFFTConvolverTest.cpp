@@ -158,6 +158,67 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
         EXPECT_EQ (outputs[0], outputs[v]) << "variant " << v;
 }
 
+// Two responses of one input (the channels of a stereo response) with one input history: each
+// output must equal, to the bit, a convolver of its own, across ragged calls (that cross head
+// blocks) and switches to other responses, under both schedules. Building against an owner of
+// another layout is refused.
+TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
+{
+    const auto x = noise (40 * T, 77);
+    const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
+    std::vector<float> responses[2][2] = {{noise (7 * T + 9, 78), noise (7 * T + 9, 79)},
+                                          {noise (3 * T + 1, 80), noise (3 * T + 1, 87)}};
+    fftconvolver::TwoStageSpectra spectra[2][2];
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t ch = 0; ch < 2; ++ch)
+            spectra[r][ch].build (H, T, responses[r][ch].data(), responses[r][ch].size());
+    const size_t longest = responses[0][0].size();
+
+    for (auto schedule : {Schedule::whole, Schedule::spread})
+    {
+        TwoStageFFTConvolver owner, reader, alone[2];
+        ASSERT_TRUE (owner.initHistory (H, T, longest));
+        ASSERT_FALSE (reader.initHistory (H, T, longest + T, &owner));
+        ASSERT_FALSE (reader.initHistory (2 * H, T, longest, &owner));
+        ASSERT_TRUE (reader.initHistory (H, T, longest, &owner));
+        TwoStageFFTConvolver* shared[2] = {&owner, &reader};
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            alone[ch].init (H, T, responses[0][ch].data(), longest);
+            shared[ch]->useResponse (spectra[0][ch]);
+            alone[ch].setSchedule (schedule);
+            shared[ch]->setSchedule (schedule);
+        }
+
+        std::vector<float> expected[2], actual[2];
+        for (size_t ch = 0; ch < 2; ++ch)
+            expected[ch].assign (x.size(), 0.0f), actual[ch].assign (x.size(), 0.0f);
+        size_t pos = 0;
+        for (size_t call = 0; pos < x.size(); ++call)
+        {
+            if (call % 11 == 6)
+            {
+                const size_t r = (call / 11) % 2 == 0 ? 1 : 0;
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    const std::vector<float> silence (longest, 0.0f);
+                    alone[ch].update (responses[r][ch].data(), silence.data(), responses[r][ch].size());
+                    shared[ch]->useResponse (spectra[r][ch]);
+                }
+            }
+            const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                alone[ch].process (x.data() + pos, expected[ch].data() + pos, n);
+                shared[ch]->process (x.data() + pos, actual[ch].data() + pos, n);
+            }
+            pos += n;
+        }
+        EXPECT_EQ (actual[0], expected[0]);
+        EXPECT_EQ (actual[1], expected[1]);
+    }
+}
+
 TEST (TwoStageFFTConvolver, switchingScheduleMidStreamKeepsTheOutput)
 {
     const auto ir = noise (6 * T, 75);
