@@ -48,11 +48,16 @@ void FFTConvolver::reset()
     inputBuffer.clear();
     pairs = {};
     silentSegment = {};
+    inputData = nullptr;
+    silentFlags = nullptr;
+    inputOwner = nullptr;
     olderActive = false;
     current = 0;
     inputBufferFill = 0;
     waitingResponse = nullptr;
     waitingResponseLength = 0;
+    waitingSpectra = nullptr;
+    responseData = nullptr;
     stagedResponse = nullptr;
     stagedResponseLength = 0;
     stagedResponseParts = 0;
@@ -69,23 +74,51 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
     if (irLen == 0)
         return true;
 
+    // Integer ceiling: a float quotient can round down for long responses and drop their end.
+    const size_t length = nextPowerOfTwo (blockSize);
+    allocate (blockSize, (irLen + length - 1) / length, true, nullptr);
+    update (ir, irLen);
+    return true;
+}
+
+bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* owner)
+{
+    reset();
+    if (blockSize == 0)
+        return false;
+    const size_t length = nextPowerOfTwo (blockSize);
+    const size_t partitions = std::max<size_t> (1, (maxLength + length - 1) / length);
+    if (owner != nullptr && (owner->blockLength != length || owner->capacity != partitions || owner->inputOwner != nullptr))
+        return false;
+    return allocate (blockSize, partitions, false, owner);
+}
+
+bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner)
+{
     blockLength = nextPowerOfTwo (blockSize);
     segSize = 2 * blockLength;
-    // Integer ceiling: a float quotient can round down for long responses and drop their end.
-    const size_t count = (irLen + blockLength - 1) / blockLength;
     complexSize = audiofft::AudioFFT::ComplexSize (segSize);
 
     fft.init (segSize);
     fftBuffer.resize (segSize);
 
-    stride = (complexSize + 15) / 16 * 16; // whole 64-byte lines
-    inputSpectra.resize (2 * stride * count);
-    responseSpectra.resize (2 * stride * count);
-    capacity = count;
-    segCount = count;
-    pairs.assign (4 * count, nullptr);
-    silentSegment.assign (count, 1);
-    update (ir, irLen);
+    stride = ResponseSpectra::strideFor (blockLength);
+    inputOwner = owner;
+    if (owner == nullptr)
+    {
+        inputSpectra.resize (2 * stride * partitions);
+        silentSegment.assign (partitions, 1);
+    }
+    inputData = owner != nullptr ? owner->inputSpectra.data() : inputSpectra.data();
+    silentFlags = owner != nullptr ? owner->silentSegment.data() : silentSegment.data();
+    if (ownResponse)
+    {
+        responseSpectra.resize (2 * stride * partitions);
+        responseData = responseSpectra.data();
+    }
+    capacity = partitions;
+    segCount = 0;
+    pairs.assign (4 * partitions, nullptr);
 
     preMultiplied.resize (complexSize);
     conv.resize (complexSize);
@@ -102,21 +135,56 @@ bool FFTConvolver::update (const float* ir, size_t irLen)
         return irLen == 0;
 
     const size_t count = (irLen + blockLength - 1) / blockLength;
-    if (count > capacity)
+    if (count > capacity || responseSpectra.size() == 0)
         return false;
 
     waitingResponse = nullptr;
+    waitingSpectra = nullptr;
+    responseData = responseSpectra.data();
     segCount = count;
     for (size_t i = 0; i < count; ++i)
         transformResponsePartition (ir, irLen, i);
     return true;
 }
 
+bool FFTConvolver::fits (const ResponseSpectra& spectra) const noexcept
+{
+    return blockLength > 0 && spectra.blockSize() == blockLength && spectra.partitions() <= capacity;
+}
+
+bool FFTConvolver::useResponse (const ResponseSpectra& spectra)
+{
+    if (! fits (spectra))
+        return false;
+    waitingResponse = nullptr;
+    waitingSpectra = nullptr;
+    responseData = spectra.data();
+    segCount = spectra.partitions();
+    return true;
+}
+
+bool FFTConvolver::deferResponse (const ResponseSpectra& spectra)
+{
+    if (! fits (spectra))
+        return false;
+    waitingResponse = nullptr;
+    waitingSpectra = &spectra;
+    return true;
+}
+
+size_t FFTConvolver::ownBytes() const noexcept
+{
+    return (inputSpectra.size() + responseSpectra.size() + fftBuffer.size() + overlap.size() + inputBuffer.size()
+            + 2 * (preMultiplied.size() + conv.size()))
+           * sizeof (float);
+}
+
 bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
 {
     const size_t count = blockLength == 0 ? 0 : (irLen + blockLength - 1) / blockLength;
-    if (count == 0 || count > capacity)
+    if (count == 0 || count > capacity || responseSpectra.size() == 0)
         return update (ir, irLen);
+    waitingSpectra = nullptr;
     waitingResponse = ir;
     waitingResponseLength = irLen;
     return true;
@@ -127,12 +195,14 @@ void FFTConvolver::transformResponsePartition (const float* ir, size_t irLen, si
     const size_t n = std::min (blockLength, irLen - partition * blockLength);
     std::memcpy (fftBuffer.data(), ir + partition * blockLength, n * sizeof (float));
     std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), responseRe (partition), responseIm (partition));
+    fft.fft (fftBuffer.data(), ownRe (partition), ownIm (partition));
 }
 
 // A deferred response becomes the one in force: from here on the block being started uses it.
 void FFTConvolver::takeWaitingResponse()
 {
+    if (waitingSpectra != nullptr)
+        useResponse (*waitingSpectra);
     stagedResponse = waitingResponse;
     stagedResponseLength = waitingResponseLength;
     stagedResponseParts = 0;
@@ -140,11 +210,14 @@ void FFTConvolver::takeWaitingResponse()
         return;
     stagedResponseParts = (waitingResponseLength + blockLength - 1) / blockLength;
     segCount = stagedResponseParts;
+    responseData = responseSpectra.data();
     waitingResponse = nullptr;
 }
 
 void FFTConvolver::transformInput()
 {
+    if (inputOwner != nullptr)
+        return;
     if (allZero (inputBuffer.data(), blockLength))
     {
         silentSegment[current] = 1;
@@ -153,14 +226,14 @@ void FFTConvolver::transformInput()
     silentSegment[current] = 0;
     std::memcpy (fftBuffer.data(), inputBuffer.data(), blockLength * sizeof (float));
     std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), inputRe (current), inputIm (current));
+    fft.fft (fftBuffer.data(), ownInputRe (current), ownInputIm (current));
 }
 
 // The product for the running block: the older partitions' sum plus partition 0.
 void FFTConvolver::combinePartitionZero()
 {
     conv.copyFrom (preMultiplied);
-    if (! silentSegment[current])
+    if (segCount > 0 && ! silentFlags[current])
         ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
                                    responseIm (0), complexSize);
 }
@@ -177,7 +250,7 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
         inputBuffer.setZero();
         inputBufferFill = 0;
         std::memcpy (overlap.data(), fftBuffer.data() + blockLength, blockLength * sizeof (float));
-        current = (current > 0) ? (current - 1) : (segCount - 1);
+        current = (current > 0) ? (current - 1) : (capacity - 1);
     }
 }
 
@@ -186,16 +259,16 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
 // any partition took part.
 bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
 {
-    const size_t capacity = end > first ? end - first : 0;
+    const size_t batch = end > first ? end - first : 0;
     const float** reA = pairs.data();
-    const float** imA = reA + capacity;
-    const float** reB = imA + capacity;
-    const float** imB = reB + capacity;
+    const float** imA = reA + batch;
+    const float** reB = imA + batch;
+    const float** imB = reB + batch;
     size_t count = 0;
-    size_t segment = (current + first) % segCount;
-    for (size_t i = first; i < end; ++i, segment = segment + 1 == segCount ? 0 : segment + 1)
+    size_t segment = (current + first) % capacity;
+    for (size_t i = first; i < end; ++i, segment = segment + 1 == capacity ? 0 : segment + 1)
     {
-        if (silentSegment[segment])
+        if (silentFlags[segment])
             continue;
         reA[count] = responseRe (i) + binBegin;
         imA[count] = responseIm (i) + binBegin;
@@ -211,7 +284,7 @@ bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t b
 
 void FFTConvolver::process (const float* input, float* output, size_t len)
 {
-    if (segCount == 0)
+    if (capacity == 0)
     {
         std::fill (output, output + len, 0.0f);
         return;
@@ -223,6 +296,8 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         const bool blockStarts = inputBufferFill == 0;
         if (blockStarts && waitingResponse != nullptr)
             update (waitingResponse, waitingResponseLength);
+        else if (blockStarts && waitingSpectra != nullptr)
+            useResponse (*waitingSpectra);
         const size_t n = std::min (len - processed, blockLength - inputBufferFill);
         const size_t pos = inputBufferFill;
         std::memcpy (inputBuffer.data() + pos, input + processed, n * sizeof (float));
@@ -237,7 +312,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
         }
 
         combinePartitionZero();
-        if (olderActive || ! silentSegment[current])
+        if (olderActive || ! silentFlags[current])
             fft.ifft (fftBuffer.data(), conv.re(), conv.im());
         else
             fftBuffer.setZero(); // the transform of zeros, up to the sign of zero
@@ -260,9 +335,14 @@ void FFTConvolver::beginBlock (const float* input)
     stagedInversePiece = 0;
 }
 
+size_t FFTConvolver::olderPartitions() const noexcept
+{
+    return segCount > 0 ? segCount - 1 : 0;
+}
+
 size_t FFTConvolver::blockWork() const noexcept
 {
-    return 2 * fft.pieceCount() * (2 + stagedResponseParts) + segCount - 1;
+    return 2 * fft.pieceCount() * (2 + stagedResponseParts) + olderPartitions();
 }
 
 void FFTConvolver::advanceBlock (size_t unitsDone)
@@ -271,7 +351,7 @@ void FFTConvolver::advanceBlock (size_t unitsDone)
     advanceProducts (unitsDone);
 
     const size_t pieces = fft.pieceCount();
-    while (stagedUnitsDone() < unitsDone && stagedProductUnits + 1 == segCount && stagedInversePiece < pieces)
+    while (stagedUnitsDone() < unitsDone && stagedProductUnits == olderPartitions() && stagedInversePiece < pieces)
         inverseTransformStep (stagedInversePiece++);
 }
 
@@ -280,7 +360,7 @@ void FFTConvolver::inverseTransformStep (size_t piece)
     if (piece == 0)
     {
         combinePartitionZero();
-        stagedOutputSilent = ! olderActive && silentSegment[current];
+        stagedOutputSilent = ! olderActive && silentFlags[current];
     }
     if (! stagedOutputSilent)
         fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
@@ -298,14 +378,14 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
     {
         const size_t transform = stagedPiece / pieces;
         const size_t piece = stagedPiece % pieces;
-        if (transform == 0 && stagedInputSilent)
+        // A convolver reading another's input counts the input transform's units without
+        // doing them, so that its staged work keeps in step behind the owner's.
+        if (transform == 0)
         {
-            silentSegment[current] = 1;
-        }
-        else if (transform == 0)
-        {
-            silentSegment[current] = 0;
-            fft.fftPiece (piece, fftBuffer.data(), inputRe (current), inputIm (current));
+            if (inputOwner == nullptr)
+                silentSegment[current] = stagedInputSilent ? 1 : 0;
+            if (inputOwner == nullptr && ! stagedInputSilent)
+                fft.fftPiece (piece, fftBuffer.data(), ownInputRe (current), ownInputIm (current));
         }
         else
         {
@@ -317,7 +397,7 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
                 std::memcpy (fftBuffer.data(), stagedResponse + offset, n * sizeof (float));
                 std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
             }
-            fft.fftPiece (piece, fftBuffer.data(), responseRe (partition), responseIm (partition));
+            fft.fftPiece (piece, fftBuffer.data(), ownRe (partition), ownIm (partition));
         }
         ++stagedPiece;
     }
@@ -329,7 +409,7 @@ void FFTConvolver::advanceProducts (size_t unitsDone)
 {
     if (stagedPiece < fft.pieceCount() * (1 + stagedResponseParts))
         return;
-    const size_t products = segCount - 1;
+    const size_t products = olderPartitions();
     while (stagedProductUnits < products && stagedUnitsDone() < unitsDone)
     {
         const size_t remaining = products - stagedProductUnits;

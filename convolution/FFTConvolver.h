@@ -3,6 +3,7 @@
 #include "AudioFFT.h"
 #include "Buffer.h"
 #include "ConvolutionKernels.h"
+#include "ResponseSpectra.h"
 #include "SplitComplex.h"
 
 #include <cstddef>
@@ -13,7 +14,8 @@ namespace fftconvolver
 /** Zero-latency uniformly partitioned convolution (overlap-add in the frequency domain).
     Every call returns as many samples as it receives. The response can be replaced in place
     with update(), keeping the input history, as long as it needs no more partitions than init
-    created. */
+    created; or the convolver can read a response transformed elsewhere (useResponse), which
+    many convolvers can share. */
 class FFTConvolver
 {
 public:
@@ -27,9 +29,29 @@ public:
         Allocates. */
     bool init (size_t blockSize, const float* ir, size_t irLen);
 
+    /** Builds only the input history and working buffers, for responses of up to maxLength
+        samples given later with useResponse; until then the output is silence. False only for
+        blockSize 0. Allocates.
+
+        With inputOwner, the convolver keeps no input history of its own but reads the owner's,
+        which must have been built the same way (false otherwise). The owner must then be given
+        the same input in the same calls of at most B samples, each one just before this
+        convolver's, and outlive it:
+        two responses of one input (the two channels of a stereo response) keep the input once. */
+    bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr);
+
     /** Replaces the response without allocating. Returns false and changes nothing when the new
-        response needs more partitions than init created. */
+        response needs more partitions than init created, or the convolver was built with
+        initHistory and has no room for a response of its own. */
     bool update (const float* ir, size_t irLen);
+
+    /** Reads its response from spectra from now on: no transform, no copy. The spectra must have
+        this convolver's partition length, no more partitions than it was built for, and stay
+        valid while in use. False, changing nothing, otherwise. Allocates nothing. */
+    bool useResponse (const ResponseSpectra& spectra);
+
+    /** Like useResponse, but from the start of the next block, as deferUpdate. */
+    bool deferResponse (const ResponseSpectra& spectra);
 
     /** Like update, but the response takes effect at the start of the next block and its
         partitions are transformed only then: by process, or, on the staged path, as part of that
@@ -46,7 +68,7 @@ public:
 
     /** Partition length B (0 when empty). */
     size_t blockSize() const noexcept { return blockLength; }
-    /** Partitions in use. */
+    /** Partitions of the response in force. */
     size_t segmentCount() const noexcept { return segCount; }
     /** Partitions allocated by init. */
     size_t segmentCapacity() const noexcept { return capacity; }
@@ -68,6 +90,8 @@ public:
     bool blockTransformsResponse() const noexcept { return stagedResponseParts > 0; }
     /** Whether the staged path may be used now. */
     bool isBetweenBlocks() const noexcept { return segCount > 0 && inputBufferFill == 0; }
+    /** Bytes of the input history and working buffers, without a shared response. */
+    size_t ownBytes() const noexcept;
 
 private:
     size_t blockLength = 0;
@@ -77,8 +101,12 @@ private:
     // Spectra side by side in one array each, every one its real then its imaginary part, each
     // part `stride` floats long: the products then walk memory in order, which the processor
     // can fetch ahead.
-    SampleBuffer inputSpectra;    // a ring written backwards
-    SampleBuffer responseSpectra; // earliest partition first
+    SampleBuffer inputSpectra;    // a ring of `capacity` blocks, written backwards (none when shared)
+    const float* inputData = nullptr;       // the ring read: its own, or its input owner's
+    const char* silentFlags = nullptr;      // silentSegment, its own or its input owner's
+    const FFTConvolver* inputOwner = nullptr;
+    SampleBuffer responseSpectra; // its own response, earliest partition first (none after initHistory)
+    const float* responseData = nullptr; // the response in force: its own or shared spectra
     size_t stride = 0;
     size_t capacity = 0; // partitions allocated by init
     SampleBuffer fftBuffer;
@@ -98,6 +126,7 @@ private:
 
     const float* waitingResponse = nullptr; // deferUpdate's response, until its block starts
     size_t waitingResponseLength = 0;
+    const ResponseSpectra* waitingSpectra = nullptr; // deferResponse's, until its block starts
 
     // Staged path: progress through the block's work, in this order: the input transform's
     // pieces, the deferred response's transform pieces (stagedResponseParts partitions), the
@@ -111,11 +140,18 @@ private:
     bool stagedInputSilent = false;
     bool stagedOutputSilent = false; // no partition contributed: the inverse transform is skipped
 
-    float* inputRe (size_t segment) noexcept { return inputSpectra.data() + 2 * stride * segment; }
-    float* inputIm (size_t segment) noexcept { return inputRe (segment) + stride; }
-    float* responseRe (size_t partition) noexcept { return responseSpectra.data() + 2 * stride * partition; }
-    float* responseIm (size_t partition) noexcept { return responseRe (partition) + stride; }
+    const float* inputRe (size_t segment) const noexcept { return inputData + 2 * stride * segment; }
+    const float* inputIm (size_t segment) const noexcept { return inputRe (segment) + stride; }
+    float* ownInputRe (size_t segment) noexcept { return inputSpectra.data() + 2 * stride * segment; }
+    float* ownInputIm (size_t segment) noexcept { return ownInputRe (segment) + stride; }
+    const float* responseRe (size_t partition) const noexcept { return responseData + 2 * stride * partition; }
+    const float* responseIm (size_t partition) const noexcept { return responseRe (partition) + stride; }
+    float* ownRe (size_t partition) noexcept { return responseSpectra.data() + 2 * stride * partition; }
+    float* ownIm (size_t partition) noexcept { return ownRe (partition) + stride; }
 
+    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner);
+    size_t olderPartitions() const noexcept;
+    bool fits (const ResponseSpectra& spectra) const noexcept;
     void transformInput();
     void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
     void takeWaitingResponse();

@@ -2,6 +2,8 @@
 #include "VectorClones.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace audiofft
@@ -154,36 +156,23 @@ void interleave (const double* __restrict re, const double* __restrict im, doubl
 }
 } // namespace
 
-void OouraFFT::init (size_t newSize)
+namespace
 {
-    if (newSize == size)
-        return;
-
-    size = newSize;
-    if (newSize == 0)
-    {
-        w = {};
-        work = {};
-        stages = {};
-        splitTable = 0;
-        return;
-    }
-
-    work.assign (2 * newSize, 0.0);
-
-    w.clear();
-    stages.clear();
+std::shared_ptr<const OouraFFT::Tables> buildTables (size_t newSize)
+{
+    auto tables = std::make_shared<OouraFFT::Tables>();
+    auto& w = tables->w;
     size_t stride = 1;
     for (size_t n = newSize / 2; n >= 2; n /= 4, stride *= 4)
     {
         if (n == 2)
         {
-            stages.push_back ({n, stride, 0, true});
+            tables->stages.push_back ({n, stride, 0, true});
             break;
         }
         const size_t quarter = n / 4;
         const size_t base = w.size();
-        stages.push_back ({n, stride, base, false});
+        tables->stages.push_back ({n, stride, base, false});
         w.resize (base + 6 * quarter);
         for (size_t p = 0; p < quarter; ++p)
             for (size_t r = 1; r <= 3; ++r)
@@ -193,10 +182,36 @@ void OouraFFT::init (size_t newSize)
                 w[base + (2 * r - 1) * quarter + p] = std::sin (angle);
             }
     }
-    splitTable = w.size();
-    w.resize (splitTable + newSize / 4 + 1);
+    tables->splitTable = w.size();
+    w.resize (tables->splitTable + newSize / 4 + 1);
     for (size_t j = 0; j <= newSize / 4; ++j)
-        w[splitTable + j] = std::cos (2.0 * M_PI * static_cast<double> (j) / static_cast<double> (newSize));
+        w[tables->splitTable + j] = std::cos (2.0 * M_PI * static_cast<double> (j) / static_cast<double> (newSize));
+    return tables;
+}
+
+// Many convolvers of one size in one process: their tables are computed and held once.
+std::shared_ptr<const OouraFFT::Tables> sharedTables (size_t newSize)
+{
+    static std::mutex lock;
+    static std::map<size_t, std::weak_ptr<const OouraFFT::Tables>> cache;
+    std::lock_guard<std::mutex> hold (lock);
+    auto& entry = cache[newSize];
+    auto tables = entry.lock();
+    if (tables == nullptr)
+        entry = tables = buildTables (newSize);
+    return tables;
+}
+} // namespace
+
+void OouraFFT::init (size_t newSize)
+{
+    if (newSize == size)
+        return;
+
+    size = newSize;
+    tables = newSize == 0 ? nullptr : sharedTables (newSize);
+    w = tables != nullptr ? tables->w.data() : nullptr;
+    work.assign (2 * newSize, 0.0);
 }
 
 // One stage of the complex transform: reads buffer (piece parity), writes the other. With
@@ -210,11 +225,11 @@ void OouraFFT::runStage (size_t index, bool inverse)
     double** from = (index % 2 == 0) ? a : b;
     double** to = (index % 2 == 0) ? b : a;
     const size_t r = inverse ? 1 : 0;
-    const auto& stage = stages[index];
+    const auto& stage = tables->stages[index];
     if (stage.radix2)
         radix2Stage (from[r], from[1 - r], to[r], to[1 - r], stage.stride);
     else
-        radix4Stage (from[r], from[1 - r], to[r], to[1 - r], w.data() + stage.twiddles, stage.length, stage.stride);
+        radix4Stage (from[r], from[1 - r], to[r], to[1 - r], w + stage.twiddles, stage.length, stage.stride);
 }
 
 // Split step, forward: Z (natural order) to the facade's spectrum, re = R, im = −I.
@@ -223,7 +238,7 @@ void OouraFFT::rftfsub (const double* __restrict zr, const double* __restrict zi
                         float* __restrict outIm) const
 {
     const size_t m = size / 2;
-    const double* c = w.data() + splitTable;
+    const double* c = w + tables->splitTable;
     const size_t nc = size / 4;
 
     outRe[0] = static_cast<float> (zr[0] + zi[0]);
@@ -256,7 +271,7 @@ void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict in
                         double* __restrict zi) const
 {
     const size_t m = size / 2;
-    const double* c = w.data() + splitTable;
+    const double* c = w + tables->splitTable;
     const size_t nc = size / 4;
 
     const double y0 = inRe[0], ym = inRe[m];
@@ -285,7 +300,7 @@ void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict in
 
 size_t OouraFFT::pieceCount() const
 {
-    return size == 0 ? 0 : stages.size() + 2;
+    return size == 0 ? 0 : tables->stages.size() + 2;
 }
 
 void OouraFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
@@ -293,11 +308,11 @@ void OouraFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
     const size_t m = size / 2;
     if (piece == 0)
         deinterleave (data, work.data(), work.data() + m, m);
-    else if (piece <= stages.size())
+    else if (piece <= tables->stages.size())
         runStage (piece - 1, false);
     else
     {
-        const double* result = work.data() + (stages.size() % 2 == 0 ? 0 : 2 * m);
+        const double* result = work.data() + (tables->stages.size() % 2 == 0 ? 0 : 2 * m);
         rftfsub (result, result + m, re, im);
     }
 }
@@ -307,11 +322,11 @@ void OouraFFT::ifftPiece (size_t piece, float* data, const float* re, const floa
     const size_t m = size / 2;
     if (piece == 0)
         rftbsub (re, im, work.data(), work.data() + m);
-    else if (piece <= stages.size())
+    else if (piece <= tables->stages.size())
         runStage (piece - 1, true);
     else
     {
-        const double* result = work.data() + (stages.size() % 2 == 0 ? 0 : 2 * m);
+        const double* result = work.data() + (tables->stages.size() % 2 == 0 ? 0 : 2 * m);
         interleave (result, result + m, 2.0 / static_cast<double> (size), data, m);
     }
 }

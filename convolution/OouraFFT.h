@@ -3,6 +3,7 @@
 #include "AudioFFTImpl.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace audiofft
@@ -26,12 +27,6 @@ public:
     void fftPiece (size_t piece, const float* data, float* re, float* im) override;
     void ifftPiece (size_t piece, float* data, const float* re, const float* im) override;
 
-private:
-    size_t size = 0;
-    std::vector<double> w;    // per-stage twiddles W^p, W^2p, W^3p, then the split step's cosines
-    std::vector<double> work; // two buffers of N/2 complex points, each real parts then imaginary
-    size_t splitTable = 0;    // offset of the split step's cosine table in w
-
     struct Stage
     {
         size_t length;   // of the sequences it joins into
@@ -39,7 +34,21 @@ private:
         size_t twiddles; // offset of its twiddles in w
         bool radix2;     // the last stage when log2 (N/2) is odd
     };
-    std::vector<Stage> stages;
+
+    /** The constant tables of one size, built once per process and shared by every transform of
+        that size while any uses them. */
+    struct Tables
+    {
+        std::vector<double> w;   // per-stage twiddles W^p, W^2p, W^3p, then the split step's cosines
+        size_t splitTable = 0;   // offset of the split step's cosine table in w
+        std::vector<Stage> stages;
+    };
+
+private:
+    size_t size = 0;
+    std::shared_ptr<const Tables> tables;
+    const double* w = nullptr; // tables->w
+    std::vector<double> work;  // two buffers of N/2 complex points, each real parts then imaginary
 
     void runStage (size_t index, bool inverse);
     void rftfsub (const double* zr, const double* zi, float* outRe, float* outIm) const;

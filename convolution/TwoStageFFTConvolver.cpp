@@ -50,6 +50,24 @@ void TwoStageFFTConvolver::reset()
 
 bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
+    return layOut (headSize, tailSize, ir, irLen, nullptr);
+}
+
+bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
+                                        const TwoStageFFTConvolver* inputOwner)
+{
+    if (inputOwner != nullptr
+        && (inputOwner->initialLength != maxLength || inputOwner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize))
+            || inputOwner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
+        return false;
+    return layOut (headSize, tailSize, nullptr, maxLength, inputOwner);
+}
+
+// Without a response (ir null) every stage gets only its input history, sized for irLen, or
+// reads the owner's.
+bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
+                                   const TwoStageFFTConvolver* owner)
+{
     reset();
     if (headSize == 0 || tailSize == 0)
         return false;
@@ -62,14 +80,22 @@ bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
     tailBlockSize = nextPowerOfTwo (tailSize);
     initialLength = irLen;
     const size_t t = tailBlockSize;
+    auto initStage = [ir] (FFTConvolver& stage, size_t blockSize, size_t offset, size_t length,
+                           const FFTConvolver* ownerStage) {
+        if (ir != nullptr)
+            stage.init (blockSize, ir + offset, length);
+        else
+            stage.initHistory (blockSize, length, ownerStage);
+    };
 
     headLength = std::min (t, irLen);
-    headConvolver.init (headBlockSize, ir, headLength);
+    initStage (headConvolver, headBlockSize, 0, headLength, owner != nullptr ? &owner->headConvolver : nullptr);
 
     if (irLen > t)
     {
         middleLength = std::min (t, irLen - t);
-        middleConvolver.init (headBlockSize, ir + t, middleLength);
+        initStage (middleConvolver, headBlockSize, t, middleLength,
+                   owner != nullptr ? &owner->middleConvolver : nullptr);
         middleOutput.resize (t);
         middlePrecalculated.resize (t);
         hasMiddleStage = true;
@@ -78,7 +104,7 @@ bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
     if (irLen > 2 * t)
     {
         lateLength = irLen - 2 * t;
-        lateConvolver.init (t, ir + 2 * t, lateLength);
+        initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
         lateOutput.resize (t);
         latePrecalculated.resize (t);
         backgroundInput.resize (t);
@@ -90,6 +116,39 @@ bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
 
     tailInputFill = 0;
     precalculatedPos = 0;
+    return true;
+}
+
+bool TwoStageFFTConvolver::useResponse (const TwoStageSpectra& spectra)
+{
+    if (spectra.head.blockSize() != headBlockSize || spectra.late.blockSize() != tailBlockSize
+        || spectra.length() > initialLength || spectra.length() == 0)
+        return false;
+
+    headConvolver.useResponse (spectra.head);
+    if (hasMiddleStage)
+        middleConvolver.useResponse (spectra.middle);
+    if (hasLateStage && schedule == Schedule::whole)
+        lateConvolver.useResponse (spectra.late);
+    else if (hasLateStage)
+        lateConvolver.deferResponse (spectra.late);
+    return true;
+}
+
+bool TwoStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+{
+    if (headSize == 0 || tailSize == 0)
+        return false;
+    if (headSize > tailSize)
+        std::swap (headSize, tailSize);
+    const size_t h = nextPowerOfTwo (headSize), t = nextPowerOfTwo (tailSize);
+    auto part = [&] (size_t offset, size_t length) {
+        return offset < irLen ? std::min (length, irLen - offset) : 0;
+    };
+    head.build (h, ir, part (0, t));
+    middle.build (h, ir + std::min (t, irLen), part (t, t));
+    late.build (t, ir + std::min (2 * t, irLen), part (2 * t, irLen));
+    responseLength = irLen;
     return true;
 }
 

@@ -6,6 +6,25 @@
 
 namespace fftconvolver
 {
+/** A response transformed for two-stage convolvers of head size H and tail size T: its first T
+    samples in partitions of H, the next T in partitions of H, the rest in partitions of T (each
+    stage at least one partition, zeros where the response does not reach). Immutable once built,
+    so any number of convolvers of that layout may read it at once (useResponse). */
+class TwoStageSpectra
+{
+public:
+    /** H and T as for TwoStageFFTConvolver::init. False when either is 0. Allocates. */
+    bool build (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+
+    size_t length() const noexcept { return responseLength; }
+    size_t bytes() const noexcept { return head.bytes() + middle.bytes() + late.bytes(); }
+
+    ResponseSpectra head, middle, late;
+
+private:
+    size_t responseLength = 0;
+};
+
 /** Zero-latency convolution with a long response in three stages: samples [0, T) with
     partitions of H every call, [T, 2T) with partitions of H once per H samples, and the rest with
     partitions of T once per T samples, added with a delay equal to their offset. */
@@ -27,6 +46,23 @@ public:
     /** The smaller block size becomes H, the larger T (each rounded up to a power of two).
         False when either is 0. Allocates. */
     bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+
+    /** Builds the stages and their input histories for responses of up to maxLength samples,
+        given later with useResponse; silent until then. False when either block size is 0.
+        Allocates.
+
+        With inputOwner (built by initHistory with the same arguments, false otherwise) the
+        stages keep no input history of their own and read the owner's: the owner must be given
+        the same input in the same calls of at most the head block size, each one just before
+        this convolver's, and outlive it. */
+    bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
+                      const TwoStageFFTConvolver* inputOwner = nullptr);
+
+    /** Reads its response from spectra built for this layout from now on, without transforming,
+        copying or allocating; as with deferUpdate, late work under way finishes with the old
+        response. The spectra must stay valid while in use. False, changing nothing, when they
+        were built for other block sizes or are longer than the convolver was built for. */
+    bool useResponse (const TwoStageSpectra& spectra);
 
     /** Loads another response of at most the initial length, without allocating. Stages the new
         response does not reach are loaded from fallbackIr (at least as long as the initial
@@ -85,6 +121,7 @@ private:
     size_t lateStep = 0;      // H-sized steps of the window done since it started
 
     void advanceLateWork();
+    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const TwoStageFFTConvolver* owner);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 

@@ -117,11 +117,8 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     meterFilter = FilterDesign::meterLowPass (sampleRate);
     channelWetGains = { 1.0, 1.0 };
 
-    loadResponses();
     rateGain = rateGainFor (sampleRate);
 
-    for (auto& v : earlyOutputs)
-        v.assign ((size_t) capacity, 0.0f);
     for (auto& v : tailOutputs)
         v.assign ((size_t) capacity, 0.0f);
     convolutionInput.assign ((size_t) capacity, 0.0f);
@@ -132,32 +129,24 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     remainingTime.fill (0);
     inputFadePosition.fill (1.0);
-    currentSlot = -1;
-    outputFadePosition.fill (1.0);
+    outputFadePosition.fill (sampleRate);
 
-    // Every tail convolver is sized for the longest tail, so a switch only ever updates in place.
-    size_t longest = 0;
-    for (size_t t = 0; t < tailResponses.size(); ++t)
-        if (tailResponses[t].size() > tailResponses[longest].size())
-            longest = t;
-    longestTail = tailResponses[longest].size();
-    silentResponse.assign (longestTail, 0.0f);
+    // The responses come from the store, shared with every engine at this rate and layout. Each
+    // slot keeps one input history for the longest response, read by both channels' convolvers,
+    // so a switch only points them elsewhere.
+    plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
+    longestTail = plateTails->longest;
 
-    for (int k = 0; k < numSlots; ++k)
+    for (size_t k = 0; k < (size_t) numSlots; ++k)
     {
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const auto& early = earlyResponses[(size_t) ch];
-            earlyConvolvers[(size_t) (2 * k + ch)].init (headBlockSize, tailBlockSize, early.data(), early.size());
-            tailConvolvers[(size_t) (2 * k + ch)].init (headBlockSize, tailBlockSize, tailResponses[longest].data(),
-                                                        longestTail);
-        }
+        auto& left = tailConvolvers[2 * k];
+        left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse);
+        tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left);
     }
 
     for (auto& v : dryCopies)
         v.assign ((size_t) capacity, 0.0);
-    fadedInputLeft.assign ((size_t) capacity, 0.0f);
-    fadedInputRight.assign ((size_t) capacity, 0.0f);
+    fadedInput.assign ((size_t) capacity, 0.0f);
 
     // One channel keeps unit gain, the other is attenuated by the stored number of dB.
     const float attenuation = std::pow (10.0f, -gainCorrect[1] / 20.0f);
@@ -166,61 +155,21 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     else
         channelWetGains = { (double) attenuation, 1.0 };
 
-    powerOn = true;
-    powerTarget = 1.0;
+    // The controls keep their values; those that depend on the rate are designed anew.
     prepared = true;
-    setBassCut (0.1f);
-    bassCutValue = 0.1f;
-    delayValue = 0.0f;
-    preDelayTarget = 0.0;
+    setBassCut (bassCutValue);
+    setDelay (delayValue);
 
-    // The in-preparation flag makes this switch at once: slot 0 gets the selected tail and fades in.
-    setDamper (damperSelection);
-
-    mixValue = 0.166f;
-    mixTarget = mixValue;
-}
-
-void NimbrelDsp::loadResponses()
-{
-    const auto choice = chooseStoredRate (sampleRate);
-    baseRate = choice.baseRate;
-    const int rate = (int) baseRate;
-
-    for (int t = 0; t < numTails; ++t)
-    {
-        const auto table = IR::tail (rate, t);
-        tailResponses[(size_t) t].assign (table.data, table.data + table.length);
-    }
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const auto table = IR::earlyReflections (rate, ch);
-        earlyResponses[(size_t) ch].assign (table.data, table.data + table.length);
-    }
-
-    if (! choice.convert)
-        return;
-
-    // Rates that no small fraction matches take a second, fine conversion step.
-    const bool twoSteps = choice.secondDownFactor != 1 || choice.secondUpFactor != 1;
-    for (int t = 0; t < numTails; ++t)
-    {
-        changeIRsampleRate (choice.downFactor, choice.upFactor, t, false);
-        if (twoSteps)
-            changeIRsampleRate (choice.secondDownFactor, choice.secondUpFactor, t, false);
-    }
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        changeIRsampleRate (choice.downFactor, choice.upFactor, ch, true);
-        if (twoSteps)
-            changeIRsampleRate (choice.secondDownFactor, choice.secondUpFactor, ch, true);
-    }
-}
-
-void NimbrelDsp::changeIRsampleRate (int downFactor, int upFactor, int index, bool earlyReflections)
-{
-    auto& response = earlyReflections ? earlyResponses[(size_t) index] : tailResponses[(size_t) index];
-    resampler.changeSampleRate (response, downFactor, upFactor);
+    // Slot 0 gets the selected tail at full level: its convolvers are empty, so there is nothing
+    // to fade from. A change that was still waiting is carried out by this.
+    currentSlot = 0;
+    damperInUse = tailIndexFor (damperSelection);
+    slotTailLength[0] = plateTails->lengths[(size_t) damperInUse];
+    loadPendingTail();
+    fadingActive = 0;
+    delayCounter = 0;
+    applyNow = false;
+    freshSlots = true;
 }
 
 void NimbrelDsp::setBassCut (float value)
@@ -235,7 +184,6 @@ void NimbrelDsp::resetRunningState()
     preDelay = preDelayTarget;
     mix = mixTarget;
     preDelayLine->clear();
-    resampler.clearHistories();
     meterValue = 0.0;
     bassCutState = {};
     for (auto& states : wetStates)
@@ -250,11 +198,16 @@ void NimbrelDsp::parameterChanged (int index, float value)
     if (! std::isfinite (value))
         return;
 
+    // Values that arrive before the first block after a preparation (a restored project, the
+    // host's resend) hold from the first sample; smoothing is for changes while playing.
+
     switch (index)
     {
         case 0:
             powerOn = value > 0.5f;
             powerTarget = value > 0.5f ? 1.0 : 0.0;
+            if (inPreparation)
+                powerGain = powerTarget;
             break;
         case 1:
             value = clampUnit (value);
@@ -266,10 +219,14 @@ void NimbrelDsp::parameterChanged (int index, float value)
             break;
         case 3:
             setDelay (clampUnit (value));
+            if (inPreparation)
+                preDelay = preDelayTarget;
             break;
         case 4:
             mixValue = clampUnit (value);
             mixTarget = mixValue;
+            if (inPreparation)
+                mix = mixTarget;
             break;
         default:
             break;
@@ -335,6 +292,7 @@ template <typename Sample>
 void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, Sample* const* outputs)
 {
     inPreparation = false;
+    freshSlots = false;
 
     const int numOutputs = numOutputChannels;
     const int numReverbChannels = std::min (numOutputs, 2);
@@ -451,22 +409,37 @@ void NimbrelDsp::setDamper (float value)
     if (! prepared)
         return;
 
+    // Before the first block after a preparation: a value equal to the tail in use changes
+    // nothing, and empty convolvers simply take the other tail in place.
+    const int selected = tailIndexFor (damperSelection);
+    if (inPreparation && (selected == damperInUse || freshSlots))
+    {
+        if (selected != damperInUse)
+        {
+            damperInUse = selected;
+            slotTailLength[(size_t) currentSlot] = plateTails->lengths[(size_t) selected];
+            loadPendingTail();
+        }
+        applyNow = false;
+        delayCounter = 0;
+        return;
+    }
+
     const int previousSlot = currentSlot;
     const int slot = (previousSlot + 1) % numSlots;
     currentSlot = slot;
 
-    damperInUse = tailIndexFor (damperSelection);
-    const size_t length = tailResponses[(size_t) damperInUse].size();
+    damperInUse = selected;
+    const size_t length = plateTails->lengths[(size_t) damperInUse];
     slotTailLength[(size_t) slot] = length;
 
     // The new slot is heard from 0.1 s on and at full level one second later; the old slot takes
     // full input for 0.12 s more, then fades it out over a second and rings out.
     const int tenth = (int) (sampleRate * 0.1);
     outputFadePosition.fill (-tenth);
-    inputFadePosition[(size_t) currentConvolver[0]] = -1.2 * tenth;
-    inputFadePosition[(size_t) currentConvolver[1]] = -1.2 * tenth;
+    inputFadePosition[(size_t) previousSlot] = -1.2 * tenth;
 
-    const auto oldSlot = (size_t) std::max (previousSlot, 0);
+    const auto oldSlot = (size_t) previousSlot;
     const double longer = (double) std::max (slotTailLength[oldSlot], length);
     remainingTime[oldSlot] = (int) (longer + sampleRate + 1.2 * tenth);
 
@@ -483,13 +456,9 @@ void NimbrelDsp::setDamper (float value)
 
 void NimbrelDsp::loadPendingTail()
 {
-    // The working tails and the silent response live until the next preparation, which
-    // re-initialises every convolver, so the late stages may transform them over the next
-    // window instead of all in this block.
-    const auto& tail = tailResponses[(size_t) damperInUse];
+    // The stored spectra live as long as this engine holds the set: until its next preparation.
     for (int ch = 0; ch < 2; ++ch)
-        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].deferUpdate (tail.data(), silentResponse.data(),
-                                                                            tail.size());
+        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].useResponse (plateTails->spectra[(size_t) damperInUse][(size_t) ch]);
     pendingUpdate = false;
 }
 
@@ -551,23 +520,17 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             if (numSamples > 0)
             {
                 if (! isCurrent)
-                {
                     for (size_t j = 0; j < numSamples; ++j)
-                    {
-                        fadedInputLeft[j] = inputFadeGain (inputFadePosition[left] + (double) j) * input[j];
-                        fadedInputRight[j] = inputFadeGain (inputFadePosition[right] + (double) j) * input[j];
-                    }
-                }
-                inputFadePosition[left] += (double) numSamples;
-                inputFadePosition[right] += (double) numSamples;
+                        fadedInput[j] = inputFadeGain (inputFadePosition[slot] + (double) j) * input[j];
+                inputFadePosition[slot] += (double) numSamples;
             }
 
             if (! isCurrent)
             {
-                earlyConvolvers[left].process (fadedInputLeft.data(), earlyOutputs[left].data(), blockLength);
-                earlyConvolvers[right].process (fadedInputRight.data(), earlyOutputs[right].data(), blockLength);
-                tailConvolvers[left].process (earlyOutputs[left].data(), tailOutputs[left].data(), blockLength);
-                tailConvolvers[right].process (earlyOutputs[right].data(), tailOutputs[right].data(), blockLength);
+                // The right channel's convolver reads the input history of the left's, so it comes second.
+                tailConvolvers[left].process (fadedInput.data(), tailOutputs[left].data(), blockLength);
+                if (channels > 1)
+                    tailConvolvers[right].process (fadedInput.data(), tailOutputs[right].data(), blockLength);
             }
         }
     }
@@ -575,8 +538,7 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
     for (int ch = 0; ch < channels; ++ch)
     {
         const auto e = (size_t) currentConvolver[(size_t) ch];
-        earlyConvolvers[e].process (input, earlyOutputs[e].data(), blockLength);
-        tailConvolvers[e].process (earlyOutputs[e].data(), tailOutputs[e].data(), blockLength);
+        tailConvolvers[e].process (input, tailOutputs[e].data(), blockLength);
     }
 }
 

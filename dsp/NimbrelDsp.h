@@ -3,8 +3,8 @@
 #include "BaseDsp.h"
 #include "Biquad.h"
 #include "CircularBuffer.h"
+#include "PlateTailStore.h"
 #include "TwoStageFFTConvolver.h"
-#include "ir/IRResampler.h"
 
 #include <array>
 #include <atomic>
@@ -17,9 +17,9 @@ namespace QVT
 /** The plate reverb engine.
 
     Signal path per block: the input summed to mono and high-passed (bass cut), convolved per
-    channel with an early-reflection response feeding a plate tail, equalised, pre-delayed, mixed
-    with the dry input and crossfaded against it by the power switch; the louder output channel
-    drives a smoothed meter.
+    channel with the channel's early reflections followed by a plate tail (one response, from the
+    shared store), equalised, pre-delayed, mixed with the dry input and crossfaded against it by
+    the power switch; the louder output channel drives a smoothed meter.
 
     The damper selects one of ten tails. Tails are switched through a ring of ten convolution
     slots, so the old reverberation rings out while the new one fades in, and a change from the
@@ -49,18 +49,19 @@ public:
     /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
     double getTailLengthSeconds() const override;
     /** Benchmarks and tests: how every convolver places its late stage's work in time. */
-    void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s) { for (auto* set : { &earlyConvolvers, &tailConvolvers }) for (auto& c : *set) c.setSchedule (s); }
+    void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s) { for (auto& c : tailConvolvers) c.setSchedule (s); }
+
+    /** Tests: the stored tails this engine reads (null before a usable preparation). */
+    const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
 
     static constexpr int numSlots = 10;
-    static constexpr int numConvolvers = 2 * numSlots; // index 2 * slot + channel
+    static constexpr int numConvolvers = 2 * numSlots; // index 2 * slot + channel; both read one input history
     static constexpr int numTails = 10;
 
 private:
     //==============================================================================
     // Preparation
     void rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs);
-    void loadResponses();
-    void changeIRsampleRate (int downFactor, int upFactor, int index, bool earlyReflections);
     void setBassCut (float value);
     void resetRunningState();
 
@@ -101,17 +102,11 @@ private:
     int capacity = 0; // samples per block that the work buffers hold
     std::array<std::vector<double>, 2> dryCopies;
     std::vector<float> convolutionInput;
-    std::array<std::vector<float>, numConvolvers> earlyOutputs;
     std::array<std::vector<float>, numConvolvers> tailOutputs;
-    std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> earlyConvolvers;
     std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> tailConvolvers;
     size_t headBlockSize = 0, tailBlockSize = 0;
 
-    std::array<std::vector<float>, 2> earlyResponses;
-    std::array<std::vector<float>, numTails> tailResponses;
-    std::vector<float> silentResponse;
-    IRResampler resampler;
-    double baseRate = 48000.0;
+    std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed
     size_t longestTail = 0;
 
     std::unique_ptr<DSP::CircularBuffer> preDelayLine;
@@ -128,18 +123,19 @@ private:
     //==============================================================================
     // Switching state
     bool inPreparation = false; // until the next block: damper changes switch at once
+    bool freshSlots = false;    // rebuilt and no block since: the convolvers hold no input yet
     bool applyNow = false;      // the wait is over: the next setDamper switches
     bool pendingUpdate = false; // the current slot's tail is loaded at the next block's start
-    int currentSlot = -1;
+    int currentSlot = 0;
     std::array<int, 2> currentConvolver { 0, 1 }; // per reverb channel
     int damperInUse = 0;
     int delayCounter = 0; // blocks since the last host change; 0 when none is waiting
     int fadingActive = 0; // positive while any slot still has remaining time
     std::array<int, numSlots> remainingTime {}; // samples a replaced slot still sounds
     std::array<size_t, numSlots> slotTailLength {};
-    std::array<double, numConvolvers> inputFadePosition {}; // samples; drives a replaced slot's fade-out
+    std::array<double, numSlots> inputFadePosition {}; // samples; drives a replaced slot's fade-out
     std::array<double, 2> outputFadePosition {};            // samples; drives the current slot's fade-in
-    std::vector<float> fadedInputLeft, fadedInputRight; // scratch of the fading slots
+    std::vector<float> fadedInput; // scratch of the fading slots
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<bool>::is_always_lock_free);

@@ -101,27 +101,6 @@ void HostRig::prepare (double newSampleRate, int maximumBlockSize, bool doublePr
                                                        : juce::AudioProcessor::singlePrecision);
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
-
-    silence.setSize (getNumChannels(), blockSize);
-}
-
-// After a preparation the engine fades its reverberation in over 1.1 s (silent for 0.1 s, full
-// level 1.0 s later); the switches and smoothers settle well within that. 1.2 s covers both.
-int HostRig::getSettleSamples() const noexcept
-{
-    if (blockSize <= 0)
-        return 0;
-    auto wanted = (int)std::ceil (sampleRate * 1.2);
-    return (wanted + blockSize - 1) / blockSize * blockSize;
-}
-
-void HostRig::settle()
-{
-    for (int done = 0, total = getSettleSamples(); done < total; done += blockSize)
-    {
-        silence.clear();
-        processor->processBlock (silence, midi);
-    }
 }
 
 template <typename Sample>

@@ -18,7 +18,6 @@ namespace QVT
         QVT::HostRig rig (QVT::HostRig::Layout::monoToStereo);
         rig.setParameterText ("Mix", "50%");
         rig.prepare (48000.0, 512);
-        rig.settle();
         rig.process (buffer); // buffer has rig.getNumChannels() channels
 
     Everything runs on the calling thread, which acts as both the host's preparing thread and its
@@ -43,13 +42,6 @@ public:
 
     /** Prepares the processor (allocates); call again to change rate or block size. */
     void prepare (double sampleRate, int maximumBlockSize, bool doublePrecision = false);
-
-    /** Runs silence long enough for the settings to take full effect and for the reverberation
-        to reach full level after a preparation, so that audio starting now is treated alike
-        from its first sample. Call after prepare() and after setting the parameters. */
-    void settle();
-    /** Samples that settle() processes at the prepared rate (whole blocks). */
-    int getSettleSamples() const noexcept;
 
     /** Processes the whole buffer in place, in consecutive blocks of at most the prepared size.
         The buffer holds getNumChannels() channels; for a mono input only channel 0 is read.
@@ -96,7 +88,6 @@ private:
 
     std::unique_ptr<BaseProcessor> processor;
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> silence;
     double sampleRate = 0.0;
     int blockSize = 0;
 

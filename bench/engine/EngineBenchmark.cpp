@@ -95,7 +95,7 @@ void engineProcessing (benchmark::State& state)
     const int slots = (int) state.range (1);
 
     Rig rig (block);
-    rig.run (7 * audioSecond); // the fade-in after preparation (tail 4) has rung out: at rest
+    rig.run (7 * audioSecond); // at rest, well after preparation
     const float values[] = { 9.0f, 8.0f, 7.0f };
     for (int s = 1; s < slots; ++s)
         rig.switchDamper (values[s - 1]);

@@ -164,8 +164,7 @@ void engineSchedules (benchmark::State& state)
     Engine whole (block, Schedule::whole), spread (block, Schedule::spread);
     for (auto* engine : { &whole, &spread })
     {
-        // At rest: the slot of the preparation's fade-in, which the first damper change
-        // replaced, has rung out (its longest response, one second of input fade, 120 ms).
+        // At rest: twelve seconds after preparation, longer than any slot can sound.
         engine->run (12 * audioSecond);
         // A host damper change is carried out 49152 samples later. Every switch but the last
         // happens before the measurement; the last one falls a few blocks into it, so the

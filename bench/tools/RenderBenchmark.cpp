@@ -43,14 +43,13 @@ void realtimeCounter (benchmark::State& state, double audioSecondsPerIteration)
         benchmark::Counter (audioSecondsPerIteration * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// The host loop alone on a prepared, settled processor: what every block of a render costs.
+// The host loop alone on a prepared processor: what every block of a render costs.
 void processBlocks (benchmark::State& state)
 {
     framework();
     QVT::HostRig rig (QVT::HostRig::Layout::stereoToStereo);
     rig.setParameterText ("Damper", juce::String (state.range (0)));
     rig.prepare (rate, 512);
-    rig.settle();
     juce::AudioBuffer<float> buffer (2, music().getNumSamples());
     for (auto _ : state)
     {
@@ -61,20 +60,19 @@ void processBlocks (benchmark::State& state)
     realtimeCounter (state, seconds);
 }
 
-// The fixed cost of every render: creating, preparing and settling a processor.
-void prepareAndSettle (benchmark::State& state)
+// The fixed cost of every render: creating and preparing a processor.
+void prepare (benchmark::State& state)
 {
     framework();
     for (auto _ : state)
     {
         QVT::HostRig rig (QVT::HostRig::Layout::stereoToStereo);
         rig.prepare (rate, 512);
-        rig.settle();
     }
 }
 
 // A whole render as the command does it, without the files: a fresh processor, preparation,
-// settling, input and the default tail. The realtime factor counts the output's length.
+// input and the default tail. The realtime factor counts the output's length.
 void renderCommand (benchmark::State& state)
 {
     framework();
@@ -113,7 +111,7 @@ void fileRoundTrip (benchmark::State& state)
 } // namespace
 
 BENCHMARK (fileRoundTrip)->Unit (benchmark::kMillisecond);
-BENCHMARK (prepareAndSettle)->Unit (benchmark::kMillisecond);
+BENCHMARK (prepare)->Unit (benchmark::kMillisecond);
 BENCHMARK (processBlocks)->Arg (1)->Arg (5)->Arg (10)->Unit (benchmark::kMillisecond);
 BENCHMARK (renderCommand)->Arg (1)->Arg (5)->Arg (10)->Unit (benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <memory>
 
 using audiofft::AudioFFT;
 
@@ -131,6 +132,8 @@ TEST (AudioFFT, inverseIgnoresImaginaryPartsOfDcAndNyquist)
         EXPECT_NEAR (back[j], x[j], 1e-6);
 }
 
+// Transforms of one size share their tables: one outliving the others, or built after them,
+// still gives the same floats.
 TEST (AudioFFT, reinitialisingKeepsResultsIdentical)
 {
     AudioFFT fft;
@@ -144,4 +147,13 @@ TEST (AudioFFT, reinitialisingKeepsResultsIdentical)
     const auto rebuilt = forward (fft, x);
     EXPECT_EQ (rebuilt.re, first.re);
     EXPECT_EQ (rebuilt.im, first.im);
+
+    auto other = std::make_unique<AudioFFT>();
+    other->init (1024);
+    fft.init (0);
+    EXPECT_EQ (forward (*other, x).re, first.re);
+    AudioFFT later;
+    later.init (1024);
+    other.reset();
+    EXPECT_EQ (forward (later, x).im, first.im);
 }

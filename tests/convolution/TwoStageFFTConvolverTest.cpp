@@ -90,8 +90,8 @@ TEST (TwoStageFFTConvolver, refusesZeroBlockSizes)
 
 // Damper switches: updates at ragged moments (mid-window, at a window boundary, with late work
 // half done) with longer, shorter and silenced tails, some in quick succession. Both schedules,
-// with immediate and with deferred updates, must stay bit-identical, including host blocks
-// longer than a whole window.
+// with immediate and with deferred updates and with shared spectra pointed at, must stay
+// bit-identical, including host blocks longer than a whole window.
 TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 {
     const auto longest = noise (9 * T + 3, 71);
@@ -101,27 +101,50 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     const auto x = noise (60 * T, 74);
     const std::vector<size_t> calls{3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17};
 
+    fftconvolver::TwoStageSpectra spectra[3];
+    const std::vector<float>* responses[3] = {&shorter, &headOnly, &longest};
+    for (size_t r = 0; r < 3; ++r)
+        ASSERT_TRUE (spectra[r].build (H, T, responses[r]->data(), responses[r]->size()));
+
+    enum class Load
+    {
+        update,
+        deferUpdate,
+        useResponse
+    };
     struct Variant
     {
         Schedule schedule;
-        bool deferred;
+        Load load;
     };
-    const Variant variants[] = {{Schedule::whole, false}, {Schedule::spread, false}, {Schedule::spread, true},
-                                {Schedule::whole, true}};
+    const Variant variants[] = {{Schedule::whole, Load::update},       {Schedule::spread, Load::update},
+                                {Schedule::spread, Load::deferUpdate}, {Schedule::whole, Load::deferUpdate},
+                                {Schedule::spread, Load::useResponse}, {Schedule::whole, Load::useResponse}};
     std::vector<std::vector<float>> outputs;
     for (const auto& variant : variants)
     {
         TwoStageFFTConvolver conv;
         conv.setSchedule (variant.schedule);
-        conv.init (H, T, longest.data(), longest.size());
+        if (variant.load == Load::useResponse)
+        {
+            ASSERT_TRUE (conv.initHistory (H, T, longest.size()));
+            ASSERT_TRUE (conv.useResponse (spectra[2]));
+        }
+        else
+        {
+            conv.init (H, T, longest.data(), longest.size());
+        }
         auto& y = outputs.emplace_back (x.size(), 0.0f);
         size_t pos = 0;
         for (size_t call = 0; pos < x.size(); ++call)
         {
             if (call % 9 == 4 || call % 27 == 5)
             {
-                const auto& ir = (call / 9) % 3 == 0 ? shorter : (call / 9) % 3 == 1 ? headOnly : longest;
-                if (variant.deferred)
+                const size_t r = (call / 9) % 3;
+                const auto& ir = *responses[r];
+                if (variant.load == Load::useResponse)
+                    ASSERT_TRUE (conv.useResponse (spectra[r]));
+                else if (variant.load == Load::deferUpdate)
                     ASSERT_TRUE (conv.deferUpdate (ir.data(), silence.data(), ir.size()));
                 else
                     ASSERT_TRUE (conv.update (ir.data(), silence.data(), ir.size()));
@@ -133,6 +156,67 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     }
     for (size_t v = 1; v < outputs.size(); ++v)
         EXPECT_EQ (outputs[0], outputs[v]) << "variant " << v;
+}
+
+// Two responses of one input (the channels of a stereo response) with one input history: each
+// output must equal, to the bit, a convolver of its own, across ragged calls (that cross head
+// blocks) and switches to other responses, under both schedules. Building against an owner of
+// another layout is refused.
+TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
+{
+    const auto x = noise (40 * T, 77);
+    const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
+    std::vector<float> responses[2][2] = {{noise (7 * T + 9, 78), noise (7 * T + 9, 79)},
+                                          {noise (3 * T + 1, 80), noise (3 * T + 1, 87)}};
+    fftconvolver::TwoStageSpectra spectra[2][2];
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t ch = 0; ch < 2; ++ch)
+            spectra[r][ch].build (H, T, responses[r][ch].data(), responses[r][ch].size());
+    const size_t longest = responses[0][0].size();
+
+    for (auto schedule : {Schedule::whole, Schedule::spread})
+    {
+        TwoStageFFTConvolver owner, reader, alone[2];
+        ASSERT_TRUE (owner.initHistory (H, T, longest));
+        ASSERT_FALSE (reader.initHistory (H, T, longest + T, &owner));
+        ASSERT_FALSE (reader.initHistory (2 * H, T, longest, &owner));
+        ASSERT_TRUE (reader.initHistory (H, T, longest, &owner));
+        TwoStageFFTConvolver* shared[2] = {&owner, &reader};
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            alone[ch].init (H, T, responses[0][ch].data(), longest);
+            shared[ch]->useResponse (spectra[0][ch]);
+            alone[ch].setSchedule (schedule);
+            shared[ch]->setSchedule (schedule);
+        }
+
+        std::vector<float> expected[2], actual[2];
+        for (size_t ch = 0; ch < 2; ++ch)
+            expected[ch].assign (x.size(), 0.0f), actual[ch].assign (x.size(), 0.0f);
+        size_t pos = 0;
+        for (size_t call = 0; pos < x.size(); ++call)
+        {
+            if (call % 11 == 6)
+            {
+                const size_t r = (call / 11) % 2 == 0 ? 1 : 0;
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    const std::vector<float> silence (longest, 0.0f);
+                    alone[ch].update (responses[r][ch].data(), silence.data(), responses[r][ch].size());
+                    shared[ch]->useResponse (spectra[r][ch]);
+                }
+            }
+            const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                alone[ch].process (x.data() + pos, expected[ch].data() + pos, n);
+                shared[ch]->process (x.data() + pos, actual[ch].data() + pos, n);
+            }
+            pos += n;
+        }
+        EXPECT_EQ (actual[0], expected[0]);
+        EXPECT_EQ (actual[1], expected[1]);
+    }
 }
 
 TEST (TwoStageFFTConvolver, switchingScheduleMidStreamKeepsTheOutput)
@@ -192,7 +276,7 @@ TEST (TwoStageFFTConvolver, updateWithSameLengthMatchesNewResponse)
     expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
 }
 
-TEST (TwoStageFFTConvolver, emptyOrTooLongUpdateChangesNothing)
+TEST (TwoStageFFTConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
 {
     const auto ir = noise (3 * T, 91);
     const auto other = noise (3 * T + 1, 92);
@@ -206,6 +290,11 @@ TEST (TwoStageFFTConvolver, emptyOrTooLongUpdateChangesNothing)
     EXPECT_FALSE (conv.update (other.data(), other.data(), other.size()));
     EXPECT_TRUE (conv.deferUpdate (other.data(), other.data(), 0));
     EXPECT_FALSE (conv.deferUpdate (other.data(), other.data(), other.size()));
+    fftconvolver::TwoStageSpectra tooLong, otherLayout;
+    tooLong.build (H, T, other.data(), other.size());
+    otherLayout.build (2 * H, T, ir.data(), ir.size());
+    EXPECT_FALSE (conv.useResponse (tooLong));
+    EXPECT_FALSE (conv.useResponse (otherLayout));
     conv.process (x.data() + 2 * T + 3, y.data() + 2 * T + 3, x.size() - 2 * T - 3);
 
     expectMatches (y, directConvolution (x, ir));

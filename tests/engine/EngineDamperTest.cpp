@@ -53,7 +53,7 @@ struct SwitchCase
     const char* name;
     double rate;
     int block;
-    Changes changes; // block indices counted from the end of the fade-in after preparation
+    Changes changes; // block indices counted from 1.1 s after preparation
 };
 
 class DamperSwitch : public ::testing::TestWithParam<SwitchCase>
@@ -63,7 +63,7 @@ class DamperSwitch : public ::testing::TestWithParam<SwitchCase>
 TEST_P (DamperSwitch, happensAfterTheWaitFromTheLastChangeAndUsesTheLastValue)
 {
     auto c = GetParam();
-    // Start once the first slot has faded in (1.1 s), so that its level no longer moves.
+    // Start 1.1 s after preparation, well inside the reverberation of the first blocks.
     const int settled = (int) std::ceil (1.1 * c.rate / c.block);
     for (auto& change : c.changes)
         change.first += settled;
@@ -118,6 +118,25 @@ TEST (DamperSwitch, valueArrivingWithTheFirstBlockAfterPreparationIsSwitchedToAt
     EXPECT_LT (worstAgainstPrepared (render (rate, 512, length, { { 0, 1.0f } }, 0.0f)), 1e-9);
     EXPECT_GT (worstAgainstPrepared (render (rate, 512, length, { { 1, 1.0f } }, 0.0f)), 1e-6)
         << "a change that waits is told apart within the compared time";
+}
+
+TEST (DamperSwitch, valueWithTheFirstBlockAfterPreparationReplacesTheLoadedTailOnly)
+{
+    // A restored project or the host's resend: the value is heard from the first sample, and no
+    // switch follows, neither at once nor when the wait would end (covered by the rendered time).
+    struct Case
+    {
+        float prepared, sent;
+    };
+    const size_t length = 49152 + 4800 + 9600;
+    for (const auto& c : { Case { 4.0f, 9.0f }, Case { 4.0f, 4.0f }, Case { 9.0f, 0.0f } })
+    {
+        SCOPED_TRACE (std::to_string (c.prepared) + " then " + std::to_string (c.sent));
+        const auto sent = render (48000.0, 512, length, { { 0, c.sent } }, c.prepared);
+        const auto preparedWithIt = render (48000.0, 512, length, {}, c.sent);
+        EXPECT_EQ (firstDifference (sent[0], preparedWithIt[0]), none);
+        EXPECT_EQ (firstDifference (sent[1], preparedWithIt[1]), none);
+    }
 }
 
 TEST (DamperSwitch, selectionsOutsideTheTailsTakeTheNearestTail)

@@ -1,5 +1,6 @@
 // Preparation and what a host may do around it: prepare again, send longer blocks than it
-// announced, process before preparing, announce an unusable rate, ask for the tail length.
+// announced, process before preparing, announce an unusable rate, ask for the tail length. A
+// preparation never changes the sound: the first block after it sounds as any later one.
 
 #include "EngineRig.h"
 #include "ScopedFlushDenormals.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -57,6 +59,133 @@ TEST (EngineLifecycle, preparingAgainKeepsTheReverberationUnlessTheConfiguration
 
     // A new block size rebuilds the convolvers: nothing of the earlier input is left.
     EXPECT_EQ (rms (otherBlockSize[0], played, played + after), 0.0);
+}
+
+using Settings = std::vector<std::pair<int, float>>; // (parameter index, value)
+
+void send (EngineRig& engine, const Settings& settings)
+{
+    for (const auto& [index, value] : settings)
+        engine->parameterChanged (index, value);
+}
+
+/** A short stereo burst at the start, then silence. */
+Channels<double> burst (size_t length)
+{
+    Channels<double> audio { noise (length, 12), noise (length, 13) };
+    for (auto& ch : audio)
+        std::fill (ch.begin() + 2400, ch.end(), 0.0);
+    return audio;
+}
+
+/** The largest difference between a and b relative to b's peak, over every channel. */
+double relativeDifference (const Channels<double>& a, const Channels<double>& b)
+{
+    double peak = 0, worst = 0;
+    for (size_t ch = 0; ch < b.size(); ++ch)
+        for (size_t n = 0; n < b[ch].size(); ++n)
+        {
+            peak = std::max (peak, std::abs (b[ch][n]));
+            worst = std::max (worst, std::abs (a[ch][n] - b[ch][n]));
+        }
+    return worst / peak;
+}
+
+TEST (EngineLifecycle, firstBlockAfterPreparationSoundsLikeAnEngineThatHasRunForSeconds)
+{
+    // Settings arrive with the first block, as from a host. The long-running engine processed
+    // 2.5 s of silence first, so that anything settling after a preparation has settled there.
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int block;
+        Settings settings;
+    };
+    const Case cases[] = {
+        { "defaults", 48000.0, 512, {} },
+        { "full mix, longest tail, pre-delay", 44100.0, 256, { { 2, 9.0f }, { 4, 1.0f }, { 3, 0.6f } } },
+        { "shortest tail, bass cut, large blocks", 96000.0, 4096, { { 2, 0.0f }, { 1, 0.7f }, { 4, 0.5f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // Long enough for a damper change waiting on the first block to have been switched to.
+        const auto length = (size_t) (1.5 * c.rate);
+        const auto silence = (size_t) ((int) (2.5 * c.rate) / c.block * c.block);
+
+        EngineRig fresh;
+        fresh.prepare (c.rate, c.block);
+        send (fresh, c.settings);
+        auto first = burst (length);
+        fresh.process (first);
+
+        EngineRig running;
+        running.prepare (c.rate, c.block);
+        send (running, c.settings);
+        auto later = burst (length);
+        for (auto& ch : later)
+            ch.insert (ch.begin(), silence, 0.0);
+        running.process (later);
+        for (auto& ch : later)
+            ch.erase (ch.begin(), ch.begin() + (long) silence);
+
+        EXPECT_LT (relativeDifference (first, later), 1e-6);
+    }
+}
+
+TEST (EngineLifecycle, changedBlockSizeSoundsLikeAFreshEngine)
+{
+    // A host that changes its block size (or bounces with large blocks) prepares again and then
+    // resends every setting with the first block.
+    const Settings settings { { 0, 1.0f }, { 1, 0.1f }, { 2, 4.0f }, { 3, 0.0f }, { 4, 1.0f } };
+    const size_t length = 144000;
+
+    EngineRig resized;
+    resized.prepare (48000.0, 1024);
+    send (resized, { { 4, 1.0f } });
+    Channels<double> music { noise (96000, 14), noise (96000, 15) };
+    resized.process (music);
+    resized.prepare (48000.0, 8192);
+    send (resized, settings);
+    auto afterResize = burst (length);
+    resized.process (afterResize);
+
+    EngineRig fresh;
+    fresh.prepare (48000.0, 8192);
+    send (fresh, { { 4, 1.0f } });
+    auto expected = burst (length);
+    fresh.process (expected);
+
+    EXPECT_LT (relativeDifference (afterResize, expected), 1e-6);
+}
+
+TEST (EngineLifecycle, settingsWithTheFirstBlockHoldFromItsFirstSample)
+{
+    // Noise from the first sample. Full mix with the longest pre-delay (500 ms) leaves nothing of
+    // the input for 24000 samples; power off leaves the input exactly as it was.
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        size_t checked;
+        bool silent; // otherwise untouched
+    };
+    const Case cases[] = { { "full mix, longest pre-delay", { { 3, 1.0f }, { 4, 1.0f } }, 24000, true },
+                           { "power off", { { 0, 0.0f } }, 48000, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig engine;
+        engine.prepare (48000.0, 512);
+        send (engine, c.settings);
+        Channels<double> audio { noise (c.checked, 16), noise (c.checked, 17) };
+        const auto input = audio;
+        engine.process (audio);
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t n = 0; n < c.checked; ++n)
+                ASSERT_EQ (audio[ch][n], c.silent ? 0.0 : input[ch][n]) << "channel " << ch << " sample " << n;
+    }
 }
 
 TEST (EngineLifecycle, blocksLongerThanPreparedAreProcessedInPreparedPieces)

@@ -78,8 +78,9 @@ std::vector<double> wetTone (std::vector<double> x)
 
 TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
 {
-    // Two short bursts: one at the start, while the reverberation fades in, one after it is at
-    // full level. The bass cut is moved off its default to check its frequency mapping.
+    // Two short bursts: one in the first block after preparation, which must be reverberated at
+    // full level already, one a second later. The bass cut is moved off its default to check
+    // its frequency mapping.
     const size_t length = 62400, secondBurst = 50400, burst = 64;
     const float bassCut = 0.5f;
     std::vector<double> x[2];
@@ -111,7 +112,7 @@ TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
 
     const auto tail = widen (QVT::IR::tail (48000, 0));
     const double mix = (double) 0.166f, gain[2] = { (double) std::pow (10.0f, -0.325059f / 20.0f), 1.0 };
-    const double rateGain = 0.6894455931709226, tenth = 4800;
+    const double rateGain = 0.6894455931709226;
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -119,9 +120,8 @@ TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
         const auto response = convolve (widen (QVT::IR::earlyReflections (48000, ch)), tail,
                                         4800 + tail.size() - 1);
         auto reverb = convolve (convIn, response, length);
-        // The first slot is silent for 0.1 s, then rises linearly to full level over a second.
-        for (size_t n = 0; n < length; ++n)
-            reverb[n] *= 0.014 * std::clamp (((double) n - tenth) / rate, 0.0, 1.0);
+        for (auto& v : reverb)
+            v *= 0.014;
         const auto wet = wetTone (reverb);
 
         double peak = 0, worst = 0;
@@ -136,10 +136,6 @@ TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
         }
         EXPECT_GT (peak, 1e-3);
         EXPECT_LT (worst, 1e-6 * peak) << "at sample " << worstAt << ", peak " << peak;
-
-        // Silent wet signal between the end of the first burst and 0.1 s.
-        for (size_t n = burst; n <= (size_t) tenth; ++n)
-            ASSERT_EQ (audio[(size_t) ch][n], 0.0) << "sample " << n;
     }
 }
 

@@ -160,7 +160,7 @@ TEST (HostRig, loadsOnlyThisProductsStateBlocks)
     }
 }
 
-TEST (HostRig, processingAndSettlingAllocateNothing)
+TEST (HostRig, processingAllocatesNothing)
 {
     HostRig rig (HostRig::Layout::monoToStereo);
     rig.setParameterText ("Damper", "7");
@@ -171,11 +171,9 @@ TEST (HostRig, processingAndSettlingAllocateNothing)
     doubles.clear();
 
     nimbrel::test::AllocationCounter counter;
-    rig.settle();
     rig.process (floats);
     rig.process (doubles);
     EXPECT_EQ (counter.count(), 0u);
-    EXPECT_EQ (rig.getSettleSamples(), 57600); // 1.2 s in whole blocks of 256
 }
 
 } // namespace

@@ -12,8 +12,7 @@ using namespace nimbrel::test;
 namespace
 {
 // The processor driven by hand, as a host would, independently of the program: layout, parameters
-// from their texts, preparation, 1.2 s of silence in whole blocks (the settling run the renderer
-// documents), then input and tail in blocks.
+// from their texts, preparation, then input and tail in blocks.
 juce::AudioBuffer<float> driveByHand (const juce::AudioBuffer<float>& input, double rate, int block, int tailSamples,
                                       const std::vector<std::pair<int, juce::String>>& texts)
 {
@@ -32,13 +31,6 @@ juce::AudioBuffer<float> driveByHand (const juce::AudioBuffer<float>& input, dou
     processor->prepareToPlay (rate, block);
 
     juce::MidiBuffer midi;
-    const auto settle = ((int)std::ceil (rate * 1.2) + block - 1) / block * block;
-    for (int done = 0; done < settle; done += block)
-    {
-        juce::AudioBuffer<float> silence (2, block);
-        silence.clear();
-        processor->processBlock (silence, midi);
-    }
 
     juce::AudioBuffer<float> all (2, input.getNumSamples() + tailSamples);
     all.clear();

@@ -44,7 +44,6 @@ RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, dou
 
     auto started = juce::Time::getMillisecondCounterHiRes();
     rig.prepare (sampleRate, blockSize);
-    rig.settle();
 
     // Chunks of whole blocks, so the block boundaries are those of a single pass.
     const auto chunk = blockSize * juce::jmax (1, 16384 / blockSize);

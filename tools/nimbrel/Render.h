@@ -14,7 +14,7 @@ struct RenderOutcome
     juce::String error;               // empty on success
     juce::AudioBuffer<float> output;  // the processor's output channels: input length + tail
     double tailSeconds = 0.0;         // what was rendered after the input
-    double processingSeconds = 0.0;   // wall-clock time of preparing, settling and processing
+    double processingSeconds = 0.0;   // wall-clock time of preparing and processing
     juce::StringArray parameterTexts; // the settings used, as the parameters show them
 };
 
@@ -23,8 +23,8 @@ using Progress = std::function<void (double)>;
 
 /** Runs the input (one or two channels) through a fresh processor as a host would: the state file
     first, then the parameter texts in order, preparation at the input's rate and the settings'
-    block size, a settling run of silence, then the input followed by the tail (the settings' tail,
-    or long enough for the chosen damper to die away). Mono input is rendered mono-to-stereo. */
+    block size, then the input followed by the tail (the settings' tail, or long enough for the
+    chosen damper to die away). Mono input is rendered mono-to-stereo. */
 RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, double sampleRate,
                                       const Settings& settings, const Progress& progress = {});
 
