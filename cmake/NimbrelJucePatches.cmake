@@ -8,7 +8,7 @@ set(NIMBREL_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 find_program(NIMBREL_PATCH patch REQUIRED)
 
 function(nimbrel_patch_juce_module module)
-    file(GLOB patches "${CMAKE_SOURCE_DIR}/cmake/patches/${module}/*.patch")
+    file(GLOB patches CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/patches/${module}/*.patch")
     list(SORT patches)
     set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patches})
 
