@@ -36,3 +36,12 @@ add_custom_command(TARGET NIMBREL_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:NIMBREL_LV2>
             -DURI=${NIMBREL_LV2_URI} -P ${CMAKE_SOURCE_DIR}/cmake/NimbrelFixLv2Turtle.cmake
     VERBATIM)
+
+# Code that loads the built binaries through JUCE's hosting (tests, fuzz targets) finds them here.
+function(nimbrel_hosted_plugin_definitions target)
+    add_dependencies(${target} NIMBREL_VST3 NIMBREL_LV2)
+    target_compile_definitions(${target} PRIVATE
+        NIMBREL_VST3_BUNDLE="$<GENEX_EVAL:$<TARGET_PROPERTY:NIMBREL_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        NIMBREL_LV2_BUNDLE="$<TARGET_FILE_DIR:NIMBREL_LV2>"
+        NIMBREL_LV2_URI="${NIMBREL_LV2_URI}")
+endfunction()

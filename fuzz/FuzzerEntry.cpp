@@ -5,3 +5,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     return nimbrel::fuzz::NIMBREL_FUZZ_TARGET (data, size);
 }
+
+#ifdef NIMBREL_FUZZ_PREPARE
+// Targets that load a built plug-in do it before the first input.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    nimbrel::fuzz::NIMBREL_FUZZ_PREPARE();
+    return 0;
+}
+#endif

@@ -14,7 +14,7 @@ packages=(
     libfftw3-dev libzita-convolver-dev
     xvfb xauth fonts-dejavu-core
     xdotool imagemagick
-    lv2-dev sordi
+    lv2-dev sordi liblilv-dev
     clang libclang-rt-dev
     pandoc weasyprint poppler-utils graphviz
     dpkg-dev file lintian help2man

@@ -42,7 +42,9 @@ TEST_P (FuzzReplay, seedsAndKeptCrashInputsPassTheInvariants)
 INSTANTIATE_TEST_SUITE_P (Targets, FuzzReplay,
                           ::testing::Values (FuzzTarget{"plugin_state", nimbrel::fuzz::pluginState},
                                              FuzzTarget{"settings_file", nimbrel::fuzz::settingsFile},
-                                             FuzzTarget{"renderer_arguments", nimbrel::fuzz::rendererArguments}),
+                                             FuzzTarget{"renderer_arguments", nimbrel::fuzz::rendererArguments},
+                                             FuzzTarget{"vst3_state", nimbrel::fuzz::vst3State},
+                                             FuzzTarget{"lv2_state", nimbrel::fuzz::lv2State}),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace

@@ -1,0 +1,369 @@
+// Reads the built LV2 bundle the way LV2 hosts do, with lilv (not JUCE's hosting), and plays the
+// plug-in through lilv: what the description promises must be what the plug-in does.
+
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct ScalePoint
+{
+    float value;
+    std::string label;
+};
+
+struct Parameter
+{
+    std::string uri, id;
+    float minimum = NAN, maximum = NAN, defaultValue = NAN;
+    std::vector<ScalePoint> points;
+};
+
+/** The URIs a host maps for the plug-in; LV2 needs one number per URI for the process's life. */
+class UridMap
+{
+public:
+    LV2_URID map (const std::string& uri)
+    {
+        auto [it, added] = ids.try_emplace (uri, (LV2_URID)ids.size() + 1);
+        return it->second;
+    }
+
+    LV2_URID_Map feature{this, [] (LV2_URID_Map_Handle self, const char* uri)
+                         { return static_cast<UridMap*> (self)->map (uri); }};
+
+private:
+    std::map<std::string, LV2_URID> ids;
+};
+
+/** JUCE's text for a block of bytes (MemoryBlock::toBase64Encoding): "<count>.<6 bits per character,
+    lowest bits first>"; what the plug-in's state property holds. */
+std::string decodeStateText (const std::string& text)
+{
+    static const std::string table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto dot = text.find ('.');
+    std::string bytes (std::stoul (text.substr (0, dot)), '\0');
+    size_t bit = 0;
+    for (auto c : text.substr (dot + 1))
+        for (int b = 0; b < 6; ++b, ++bit)
+            if (bit < bytes.size() * 8 && ((table.find (c) >> b) & 1) != 0)
+                bytes[bit / 8] = (char)(bytes[bit / 8] | (1 << (bit % 8)));
+    return bytes;
+}
+
+class Lv2Description : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        world = lilv_world_new();
+        // Only the LV2 core and this bundle: what else is installed must not matter.
+        for (const std::string bundle : {"/usr/lib/lv2/core.lv2/", NIMBREL_LV2_BUNDLE "/"})
+        {
+            auto* uri = lilv_new_file_uri (world, nullptr, bundle.c_str());
+            lilv_world_load_bundle (world, uri);
+            lilv_node_free (uri);
+        }
+        lilv_world_load_specifications (world);
+        lilv_world_load_plugin_classes (world);
+        auto* uri = lilv_new_uri (world, NIMBREL_LV2_URI);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+        // The bundle's data files load when the plug-in is first asked about.
+        if (plugin != nullptr)
+            lilv_plugin_verify (plugin);
+    }
+
+    static void TearDownTestSuite() { lilv_world_free (world); }
+
+    static LilvNode* node (const char* uri) { return lilv_new_uri (world, uri); }
+
+    static float number (const LilvNode* subject, const char* predicate)
+    {
+        auto* p = node (predicate);
+        auto* value = lilv_world_get (world, subject, p, nullptr);
+        lilv_node_free (p);
+        const auto result = value != nullptr && lilv_node_is_float (value) ? lilv_node_as_float (value)
+                            : value != nullptr && lilv_node_is_int (value) ? (float)lilv_node_as_int (value)
+                                                                           : NAN;
+        lilv_node_free (value);
+        return result;
+    }
+
+    static std::vector<Parameter> parameters()
+    {
+        std::vector<Parameter> result;
+        auto* type = node (LILV_NS_RDF "type");
+        auto* parameterClass = node (LV2_CORE_PREFIX "Parameter");
+        auto* scalePoint = node (LV2_CORE__scalePoint);
+        auto* label = node (LILV_NS_RDFS "label");
+        auto* subjects = lilv_world_find_nodes (world, nullptr, type, parameterClass);
+        LILV_FOREACH (nodes, i, subjects)
+        {
+            const auto* subject = lilv_nodes_get (subjects, i);
+            Parameter parameter;
+            parameter.uri = lilv_node_as_uri (subject);
+            parameter.id = parameter.uri.substr (parameter.uri.rfind (':') + 1);
+            parameter.minimum = number (subject, LV2_CORE__minimum);
+            parameter.maximum = number (subject, LV2_CORE__maximum);
+            parameter.defaultValue = number (subject, LV2_CORE__default);
+            auto* points = lilv_world_find_nodes (world, subject, scalePoint, nullptr);
+            LILV_FOREACH (nodes, j, points)
+            {
+                const auto* point = lilv_nodes_get (points, j);
+                auto* text = lilv_world_get (world, point, label, nullptr);
+                ScalePoint entry;
+                entry.value = number (point, LILV_NS_RDF "value");
+                entry.label = text != nullptr ? lilv_node_as_string (text) : "";
+                parameter.points.push_back (entry);
+                lilv_node_free (text);
+            }
+            lilv_nodes_free (points);
+            std::sort (parameter.points.begin(), parameter.points.end(),
+                       [] (auto& a, auto& b) { return a.value < b.value; });
+            result.push_back (parameter);
+        }
+        for (auto* n : {type, parameterClass, scalePoint, label})
+            lilv_node_free (n);
+        lilv_nodes_free (subjects);
+        return result;
+    }
+
+    static LilvWorld* world;
+    static const LilvPlugin* plugin;
+};
+
+LilvWorld* Lv2Description::world = nullptr;
+const LilvPlugin* Lv2Description::plugin = nullptr;
+
+/** One instance of the plug-in run through lilv with the features its description requires. */
+class Lv2Instance
+{
+public:
+    Lv2Instance (LilvWorld* world, const LilvPlugin* plugin) : world (world), plugin (plugin)
+    {
+        blockLength = blockSize;
+        options = {
+            {LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+             urids.map (LV2_ATOM__Int), &blockLength},
+            {LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
+             urids.map (LV2_ATOM__Int), &blockLength},
+            {LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float),
+             urids.map (LV2_ATOM__Float), &sampleRate},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
+        };
+        featureList = {{LV2_URID__map, &urids.feature},
+                       {LV2_OPTIONS__options, options.data()},
+                       {LV2_BUF_SIZE__boundedBlockLength, nullptr}};
+        for (auto& f : featureList)
+            features.push_back (&f);
+        features.push_back (nullptr);
+
+        instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
+        if (instance == nullptr)
+            return;
+        connectPorts();
+        lv2_atom_forge_init (&forge, &urids.feature);
+        lilv_instance_activate (instance);
+    }
+
+    ~Lv2Instance()
+    {
+        if (instance == nullptr)
+            return;
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+
+    bool loaded() const { return instance != nullptr; }
+
+    /** Plays one block in which the host sets the parameter to a plain value (patch:Set). */
+    void set (const std::string& parameterUri, float value)
+    {
+        lv2_atom_forge_set_buffer (&forge, (uint8_t*)atomIn.data(), atomIn.size() * sizeof (atomIn[0]));
+        LV2_Atom_Forge_Frame sequence, object;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+        lv2_atom_forge_urid (&forge, urids.map (parameterUri));
+        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+        lv2_atom_forge_float (&forge, value);
+        lv2_atom_forge_pop (&forge, &object);
+        lv2_atom_forge_pop (&forge, &sequence);
+        run();
+    }
+
+    void run()
+    {
+        auto* out = reinterpret_cast<LV2_Atom*> (atomOut.data());
+        out->type = urids.map (LV2_ATOM__Chunk);
+        out->size = (uint32_t)(atomOut.size() * sizeof (atomOut[0]) - sizeof (LV2_Atom));
+        lilv_instance_run (instance, blockSize);
+        auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
+        in->atom.size = sizeof (LV2_Atom_Sequence_Body);
+    }
+
+    /** The parameter values in the state the plug-in saves, by parameter ID. */
+    std::map<std::string, float> savedValues()
+    {
+        const auto* state =
+            static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        std::string text;
+        struct Store
+        {
+            LV2_URID key;
+            std::string* text;
+        } store{urids.map (NIMBREL_LV2_URI ":StateString"), &text};
+        state->save (
+            lilv_instance_get_handle (instance),
+            [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t)
+            {
+                auto* s = static_cast<Store*> (handle);
+                if (key == s->key)
+                    s->text->assign (static_cast<const char*> (value),
+                                     strnlen (static_cast<const char*> (value), size));
+                return LV2_STATE_SUCCESS;
+            },
+            &store, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+
+        std::map<std::string, float> values;
+        const auto xml = decodeStateText (text);
+        const std::regex param (R"re(<PARAM id="([^"]+)" value="([^"]+)")re");
+        for (std::sregex_iterator it (xml.begin(), xml.end(), param), end; it != end; ++it)
+            values[(*it)[1]] = std::stof ((*it)[2]);
+        return values;
+    }
+
+private:
+    void connectPorts()
+    {
+        auto* audio = lilv_new_uri (world, LV2_CORE__AudioPort);
+        auto* atom = lilv_new_uri (world, LV2_ATOM__AtomPort);
+        auto* input = lilv_new_uri (world, LV2_CORE__InputPort);
+        const auto numPorts = lilv_plugin_get_num_ports (plugin);
+        controls.resize (numPorts);
+        std::vector<float> defaults (numPorts);
+        lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, defaults.data());
+        for (uint32_t index = 0; index < numPorts; ++index)
+        {
+            const auto* port = lilv_plugin_get_port_by_index (plugin, index);
+            const bool isInput = lilv_port_is_a (plugin, port, input);
+            void* buffer = nullptr;
+            if (lilv_port_is_a (plugin, port, audio))
+                buffer = audioBuffers.emplace_back (blockSize, 0.0f).data();
+            else if (lilv_port_is_a (plugin, port, atom))
+                buffer = isInput ? atomIn.data() : atomOut.data();
+            else
+                buffer = &(controls[index] = std::isnan (defaults[index]) ? 0.0f : defaults[index]);
+            lilv_instance_connect_port (instance, index, buffer);
+        }
+        auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
+        in->atom = {sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence)};
+        in->body = {0, 0};
+        for (auto* n : {audio, atom, input})
+            lilv_node_free (n);
+    }
+
+    static constexpr int blockSize = 64;
+    LilvWorld* world;
+    const LilvPlugin* plugin;
+    UridMap urids;
+    int32_t blockLength;
+    float sampleRate = 48000.0f;
+    std::vector<LV2_Options_Option> options;
+    std::vector<LV2_Feature> featureList;
+    std::vector<const LV2_Feature*> features;
+    LilvInstance* instance = nullptr;
+    LV2_Atom_Forge forge{};
+    std::vector<std::vector<float>> audioBuffers;
+    std::vector<float> controls;
+    std::vector<uint64_t> atomIn = std::vector<uint64_t> (2048), atomOut = std::vector<uint64_t> (2048);
+};
+
+TEST_F (Lv2Description, filesThePluginAmongReverbs)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto* pluginClass = lilv_plugin_get_class (plugin);
+    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (pluginClass)), LV2_CORE__ReverbPlugin);
+}
+
+// For every parameter: the default and every scale point lie in the range; a discrete parameter
+// has one point per step, each with its own label; and a host that sets the minimum, the maximum,
+// the default or a point's value gets exactly that value in the plug-in, whose fresh state holds
+// the defaults.
+TEST_F (Lv2Description, everyParameterAgreesWithItsRangeAndThePlugin)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto all = parameters();
+    ASSERT_EQ (all.size(), 5u);
+
+    Lv2Instance instance (world, plugin);
+    ASSERT_TRUE (instance.loaded());
+    instance.run();
+    const auto fresh = instance.savedValues();
+
+    for (const auto& parameter : all)
+    {
+        SCOPED_TRACE (parameter.uri);
+        ASSERT_LT (parameter.minimum, parameter.maximum);
+        EXPECT_GE (parameter.defaultValue, parameter.minimum);
+        EXPECT_LE (parameter.defaultValue, parameter.maximum);
+        ASSERT_EQ (fresh.count (parameter.id), 1u);
+        EXPECT_NEAR (fresh.at (parameter.id), parameter.defaultValue, 1e-5f);
+
+        std::vector<std::pair<float, std::string>> settings{
+            {parameter.minimum, "minimum"}, {parameter.maximum, "maximum"}, {parameter.defaultValue, "default"}};
+        if (!parameter.points.empty())
+        {
+            EXPECT_EQ (parameter.points.size(), (size_t)(parameter.maximum - parameter.minimum) + 1)
+                << "one point per step";
+            for (size_t i = 0; i < parameter.points.size(); ++i)
+            {
+                const auto& point = parameter.points[i];
+                EXPECT_FLOAT_EQ (point.value, parameter.minimum + (float)i) << point.label;
+                EXPECT_FALSE (point.label.empty());
+                if (i > 0)
+                {
+                    EXPECT_NE (point.label, parameter.points[i - 1].label);
+                }
+                settings.emplace_back (point.value, "point \"" + point.label + "\"");
+            }
+        }
+
+        for (const auto& [value, what] : settings)
+        {
+            instance.set (parameter.uri, value);
+            EXPECT_NEAR (instance.savedValues().at (parameter.id), value, 1e-5f) << what;
+        }
+    }
+}
+
+// The labels name the plug-in's own steps: each Damper label is the plate the plug-in shows, and
+// Power's are its two states.
+TEST_F (Lv2Description, labelsNameThePluginsSteps)
+{
+    std::map<std::string, std::vector<std::string>> labels;
+    for (const auto& parameter : parameters())
+        for (const auto& point : parameter.points)
+            labels[parameter.id].push_back (point.label);
+    EXPECT_EQ (labels["Damper"], (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ (labels["Power"], (std::vector<std::string>{"Off", "On"}));
+}
+
+} // namespace
