@@ -2,8 +2,10 @@
 
 #include "ParameterText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace QVT
 {
@@ -240,17 +242,40 @@ void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+namespace
+{
+    // A stored state is an XML declaration and one element tree; any further "<?" means damage.
+    bool holdsInstructionAfterDeclaration (const char* text, int length)
+    {
+        if (length <= 0)
+            return false;
+        std::string_view xml (text, (size_t)length);
+        xml = xml.substr (std::min (xml.find_first_not_of (" \t\r\n"), xml.size()));
+        if (xml.substr (0, 5) == "<?xml")
+        {
+            const auto end = xml.find ("?>");
+            if (end == std::string_view::npos)
+                return true;
+            xml.remove_prefix (end + 2);
+        }
+        return xml.find ("<?") != std::string_view::npos;
+    }
+} // namespace
+
 void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data == nullptr)
         return;
-    // JUCE's XML reader runs past the end of text that is not valid UTF-8; a damaged project must
-    // leave the settings as they are rather than crash the host. The span checked is the one JUCE reads.
+    // JUCE's XML reader runs past the end of text that is not valid UTF-8, and never returns from a
+    // processing instruction followed by text inside an element; a damaged project must leave the
+    // settings as they are rather than crash or hang the host. The span checked is the one JUCE reads.
     if (sizeInBytes > 8)
     {
         auto* bytes = static_cast<const char*> (data);
         const auto declared = (int)juce::ByteOrder::littleEndianInt (bytes + 4);
-        if (!juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, declared)))
+        const auto length = juce::jmin (sizeInBytes - 8, declared);
+        if (!juce::CharPointer_UTF8::isValidString (bytes + 8, length) ||
+            holdsInstructionAfterDeclaration (bytes + 8, length))
             return;
     }
     auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -87,6 +87,8 @@ TEST (StateBlock, malformedBlocksChangeNothing)
         { "not xml", blockWithText ("this is not xml"), -1 },
         { "other root", blockWithText (header + "<STATE><PARAM id=\"Mix\" value=\"0.9\"/></STATE>"), -1 },
         { "truncated xml", blockWithText (header + "<OK><PARAM id=\"Mix\" value=\"0.9\"/>"), -1 },
+        // JUCE 7.0.5's XML reader loops for ever on this one (found by fuzzing a damaged project).
+        { "instruction before text", blockWithText (header + "<OK><?x ?>text<PARAM id=\"Mix\" value=\"0.9\"/></OK>"), -1 },
     };
 
     for (const auto& c : cases)
