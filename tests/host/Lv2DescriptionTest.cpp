@@ -79,7 +79,10 @@ protected:
             lilv_world_load_bundle (world, uri);
             lilv_node_free (uri);
         }
-        lilv_world_load_specifications (world);
+        // The core vocabulary itself (its plug-in classes), which the core bundle's manifest names.
+        auto* core = lilv_new_uri (world, LV2_CORE_URI);
+        lilv_world_load_resource (world, core);
+        lilv_node_free (core);
         lilv_world_load_plugin_classes (world);
         auto* uri = lilv_new_uri (world, NIMBREL_LV2_URI);
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
