@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace nimbrel::test;
 
@@ -77,6 +78,20 @@ TEST_P (DamagedState, isRefusedAndThePluginKeepsItsSettings)
 
 using namespace nimbrel::test::damage;
 
+constexpr int intMax = std::numeric_limits<int>::max();
+
+// The wrapper's private data as it writes it, but for its count of properties: one property (the
+// bypass flag) is present whatever the count says.
+void writePrivateData (juce::MemoryOutputStream& out, int numProperties)
+{
+    out.writeString ("JUCEPrivateData");
+    out.writeCompressedInt (numProperties);
+    out.writeString ("Bypass");
+    out.writeCompressedInt (1);
+    out.writeByte (3); // false
+    out.writeCompressedInt (0); // children
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Cases, DamagedState,
     ::testing::Values (
@@ -91,6 +106,43 @@ INSTANTIATE_TEST_SUITE_P (
                    [] (const auto& s) { return withVst3Component (s, [] (auto& c) { c.setSize (c.getSize() - 1); }); }},
         DamageCase{"vst3CutInHalf", PluginFormat::vst3,
                    [] (const auto& s) { return withVst3Component (s, [] (auto& c) { c.setSize (c.getSize() / 2); }); }},
+        // The private data (a tree holding the bypass flag) with counts that cannot fit in it.
+        DamageCase{"vst3PrivateDataPropertyCountHuge", PluginFormat::vst3,
+                   [] (const auto& s) {
+                       return withVst3PrivateData (s, [] (auto& out) { writePrivateData (out, intMax); });
+                   }},
+        DamageCase{"vst3PrivateDataArrayCountHuge", PluginFormat::vst3,
+                   [] (const auto& s)
+                   {
+                       return withVst3PrivateData (s,
+                                                   [] (auto& out)
+                                                   {
+                                                       out.writeString ("JUCEPrivateData");
+                                                       out.writeCompressedInt (1);
+                                                       out.writeString ("Bypass");
+                                                       out.writeCompressedInt (6); // array marker, count
+                                                       out.writeByte (7);
+                                                       out.writeCompressedInt (intMax);
+                                                   });
+                   }},
+        DamageCase{"vst3PrivateDataNestedDeeply", PluginFormat::vst3,
+                   [] (const auto& s)
+                   {
+                       return withVst3PrivateData (s,
+                                                   [] (auto& out)
+                                                   {
+                                                       out.writeString ("JUCEPrivateData");
+                                                       out.writeCompressedInt (0);
+                                                       out.writeCompressedInt (1);
+
+                                                       for (int depth = 0; depth < 200000; ++depth)
+                                                       {
+                                                           out.writeString ("t");
+                                                           out.writeCompressedInt (0);
+                                                           out.writeCompressedInt (1);
+                                                       }
+                                                   });
+                   }},
         DamageCase{"lv2StateCountFarTooLarge", PluginFormat::lv2,
                    [] (const auto& s)
                    {

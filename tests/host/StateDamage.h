@@ -29,6 +29,10 @@ std::uint64_t vst3TrailerSizeLimit (const juce::MemoryBlock& hostState);
 /** The state with the trailer's size field set to `size`. */
 juce::MemoryBlock withVst3TrailerSize (const juce::MemoryBlock& hostState, std::uint64_t size);
 
+/** The state with the trailer's private data replaced by what `write` writes, its size to match. */
+juce::MemoryBlock withVst3PrivateData (const juce::MemoryBlock& hostState,
+                                       const std::function<void (juce::MemoryOutputStream&)>& write);
+
 //==============================================================================
 // LV2: the host keeps a Turtle document whose state holds the wrapper's text property.
 
