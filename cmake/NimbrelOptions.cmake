@@ -36,8 +36,9 @@ if(NIMBREL_SANITIZE)
     # (nimbrel_juce) uninstrumented and compiled exactly as in the normal build, which lets the
     # compiler cache serve them instead of a second, slow build of the framework. Our code, the
     # plug-in wrappers and the tests stay instrumented. ThreadSanitizer must see every
-    # synchronisation, the framework's included, so its build instruments everything.
-    if("thread" IN_LIST NIMBREL_SANITIZE)
+    # synchronisation, the framework's included, and a fuzzer must be guided through the
+    # framework's parsers (XML, value trees), so their builds instrument everything.
+    if("thread" IN_LIST NIMBREL_SANITIZE OR "fuzzer-no-link" IN_LIST NIMBREL_SANITIZE)
         set(_nimbrel_instrumented 1)
     else()
         set(_nimbrel_instrumented "$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,nimbrel_juce>>")
