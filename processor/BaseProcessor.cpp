@@ -274,6 +274,9 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
         auto* bytes = static_cast<const char*> (data);
         const auto declared = (int)juce::ByteOrder::littleEndianInt (bytes + 4);
         const auto length = juce::jmin (sizeInBytes - 8, declared);
+        // JUCE reads no text for a length of zero or less; its UTF-8 check would overflow on INT_MIN.
+        if (length <= 0)
+            return;
         if (!juce::CharPointer_UTF8::isValidString (bytes + 8, length) ||
             holdsInstructionAfterDeclaration (bytes + 8, length))
             return;

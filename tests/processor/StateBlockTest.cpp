@@ -71,6 +71,8 @@ TEST (StateBlock, malformedBlocksChangeNothing)
     zeroLength.copyFrom ("\0\0\0\0", 4, 4);
     auto negativeLength = good;
     negativeLength.copyFrom ("\xff\xff\xff\xff", 4, 4);
+    auto mostNegativeLength = good;
+    mostNegativeLength.copyFrom ("\0\0\0\x80", 4, 4);
 
     struct Case
     {
@@ -84,6 +86,7 @@ TEST (StateBlock, malformedBlocksChangeNothing)
         { "wrong magic", badMagic, (int) badMagic.getSize() },
         { "zero length", zeroLength, (int) zeroLength.getSize() },
         { "negative length", negativeLength, (int) negativeLength.getSize() },
+        { "most negative length", mostNegativeLength, (int) mostNegativeLength.getSize() },
         { "not xml", blockWithText ("this is not xml"), -1 },
         { "other root", blockWithText (header + "<STATE><PARAM id=\"Mix\" value=\"0.9\"/></STATE>"), -1 },
         { "truncated xml", blockWithText (header + "<OK><PARAM id=\"Mix\" value=\"0.9\"/>"), -1 },
