@@ -2,11 +2,13 @@
 
 #include "AudioFFT.h"
 #include "Buffer.h"
+#include "ConvolverScratch.h"
 #include "ConvolutionKernels.h"
 #include "ResponseSpectra.h"
 #include "SplitComplex.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace fftconvolver
@@ -37,8 +39,13 @@ public:
         which must have been built the same way (false otherwise). The owner must then be given
         the same input in the same calls of at most B samples, each one just before this
         convolver's, and outlive it:
-        two responses of one input (the two channels of a stereo response) keep the input once. */
-    bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr);
+        two responses of one input (the two channels of a stereo response) keep the input once.
+
+        With sharedScratch the convolver keeps no working memory of its own besides its history,
+        overlap and running sum; every convolver using it must run on one thread, and it must
+        outlive them. */
+    bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr,
+                      ConvolverScratch* sharedScratch = nullptr);
 
     /** Replaces the response without allocating. Returns false and changes nothing when the new
         response needs more partitions than init created, or the convolver was built with
@@ -77,8 +84,9 @@ public:
         Valid only between blocks (no partial block buffered) and with at least one partition.
         beginBlock, any advanceBlock calls, then finishBlock give exactly the floats that
         process (input, output, B) gives; update must not be called in between (deferUpdate
-        may). The work is measured in units (one transform piece: 2, one partition's products
-        over all bins: 1). Allocates nothing. */
+        may). The work is measured in units (one transform piece: 4, one partition's products
+        over all bins: 1). beginBlock reads the input at once; the other convolvers sharing the
+        scratch may run between these calls. Allocates nothing. */
     void beginBlock (const float* input);
     /** Units of one whole block. */
     size_t blockWork() const noexcept;
@@ -90,7 +98,7 @@ public:
     bool blockTransformsResponse() const noexcept { return stagedResponseParts > 0; }
     /** Whether the staged path may be used now. */
     bool isBetweenBlocks() const noexcept { return segCount > 0 && inputBufferFill == 0; }
-    /** Bytes of the input history and working buffers, without a shared response. */
+    /** Bytes of the input history and working buffers, without a shared response or scratch. */
     size_t ownBytes() const noexcept;
 
 private:
@@ -109,13 +117,13 @@ private:
     const float* responseData = nullptr; // the response in force: its own or shared spectra
     size_t stride = 0;
     size_t capacity = 0; // partitions allocated by init
-    SampleBuffer fftBuffer;
+    std::unique_ptr<ConvolverScratch> privateScratch; // when none is shared
+    ConvolverScratch::Entry* scratch = nullptr;        // transform buffer and product, for one call
     audiofft::AudioFFT fft;
     SplitComplex preMultiplied;
-    SplitComplex conv;
     SampleBuffer overlap;
     size_t current = 0;
-    SampleBuffer inputBuffer;
+    SampleBuffer inputBuffer; // none when reading another's input
     size_t inputBufferFill = 0;
     std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
     // Per input spectrum: its block was all zeros, so its products would add only zeros; the
@@ -149,7 +157,9 @@ private:
     float* ownRe (size_t partition) noexcept { return responseSpectra.data() + 2 * stride * partition; }
     float* ownIm (size_t partition) noexcept { return ownRe (partition) + stride; }
 
-    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner);
+    float* fftBuffer() noexcept { return scratch->fftBuffer.data(); }
+    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner,
+                   ConvolverScratch* sharedScratch);
     size_t olderPartitions() const noexcept;
     bool fits (const ResponseSpectra& spectra) const noexcept;
     void transformInput();

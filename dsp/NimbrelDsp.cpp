@@ -137,11 +137,15 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
     longestTail = plateTails->longest;
 
+    for (auto& c : tailConvolvers)
+        c.reset();
+    convolverScratch.clear();
     for (size_t k = 0; k < (size_t) numSlots; ++k)
     {
         auto& left = tailConvolvers[2 * k];
-        left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse);
-        tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left);
+        left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, nullptr, &convolverScratch);
+        tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left,
+                                               &convolverScratch);
     }
 
     for (auto& v : dryCopies)

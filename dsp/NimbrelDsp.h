@@ -103,6 +103,7 @@ private:
     std::array<std::vector<double>, 2> dryCopies;
     std::vector<float> convolutionInput;
     std::array<std::vector<float>, numConvolvers> tailOutputs;
+    fftconvolver::ConvolverScratch convolverScratch; // shared by the convolvers, which run one after another
     std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> tailConvolvers;
     size_t headBlockSize = 0, tailBlockSize = 0;
 
