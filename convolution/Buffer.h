@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
+
+#if defined(__linux__)
+    #include <sys/mman.h>
+#endif
 
 namespace fftconvolver
 {
@@ -26,6 +31,7 @@ public:
             if (n > 0)
                 elements = static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t{alignment}));
             count = n;
+            adviseLargePages();
         }
         setZero();
     }
@@ -58,6 +64,20 @@ public:
 
 private:
     static constexpr size_t alignment = 64;
+    static constexpr size_t largePage = 2 * 1024 * 1024;
+
+    // Large arrays are touched in preparation page by page; in the system's large pages that
+    // costs a few hundred faults instead of thousands.
+    void adviseLargePages() const noexcept
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        const auto begin = reinterpret_cast<std::uintptr_t> (elements);
+        const auto first = (begin + largePage - 1) / largePage * largePage;
+        const auto end = (begin + count * sizeof (T)) / largePage * largePage;
+        if (elements != nullptr && end > first)
+            madvise (reinterpret_cast<void*> (first), end - first, MADV_HUGEPAGE);
+#endif
+    }
     T* elements = nullptr;
     size_t count = 0;
 };

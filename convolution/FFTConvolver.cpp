@@ -16,6 +16,11 @@ constexpr size_t pieceUnits = 4;
 // pass also loads and stores the running sums, which smaller batches would repeat too often.
 constexpr size_t minProductBatch = 8;
 
+size_t historyPartitions (size_t blockLength, size_t maxLength)
+{
+    return std::max<size_t> (1, (maxLength + blockLength - 1) / blockLength);
+}
+
 bool allZero (const float* x, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -36,6 +41,7 @@ FFTConvolver::~FFTConvolver()
 void FFTConvolver::reset()
 {
     inputSpectra.clear();
+    ownInput = nullptr;
     responseSpectra.clear();
     stride = 0;
     capacity = 0;
@@ -79,26 +85,32 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
 
     // Integer ceiling: a float quotient can round down for long responses and drop their end.
     const size_t length = nextPowerOfTwo (blockSize);
-    allocate (blockSize, (irLen + length - 1) / length, true, nullptr, nullptr);
+    allocate (blockSize, (irLen + length - 1) / length, true, nullptr, nullptr, nullptr);
     update (ir, irLen);
     return true;
 }
 
 bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* owner,
-                                ConvolverScratch* sharedScratch)
+                                ConvolverScratch* sharedScratch, float* historyStorage)
 {
     reset();
     if (blockSize == 0)
         return false;
     const size_t length = nextPowerOfTwo (blockSize);
-    const size_t partitions = std::max<size_t> (1, (maxLength + length - 1) / length);
+    const size_t partitions = historyPartitions (length, maxLength);
     if (owner != nullptr && (owner->blockLength != length || owner->capacity != partitions || owner->inputOwner != nullptr))
         return false;
-    return allocate (blockSize, partitions, false, owner, sharedScratch);
+    return allocate (blockSize, partitions, false, owner, sharedScratch, historyStorage);
+}
+
+size_t FFTConvolver::historyFloats (size_t blockSize, size_t maxLength) noexcept
+{
+    const size_t length = nextPowerOfTwo (blockSize);
+    return blockSize == 0 ? 0 : 2 * ResponseSpectra::strideFor (length) * historyPartitions (length, maxLength);
 }
 
 bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner,
-                             ConvolverScratch* sharedScratch)
+                             ConvolverScratch* sharedScratch, float* historyStorage)
 {
     blockLength = nextPowerOfTwo (blockSize);
     segSize = 2 * blockLength;
@@ -113,10 +125,12 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     inputOwner = owner;
     if (owner == nullptr)
     {
-        inputSpectra.resize (2 * stride * partitions);
+        if (historyStorage == nullptr)
+            inputSpectra.resize (2 * stride * partitions);
+        ownInput = historyStorage != nullptr ? historyStorage : inputSpectra.data();
         silentSegment.assign (partitions, 1);
     }
-    inputData = owner != nullptr ? owner->inputSpectra.data() : inputSpectra.data();
+    inputData = owner != nullptr ? owner->ownInput : ownInput;
     silentFlags = owner != nullptr ? owner->silentSegment.data() : silentSegment.data();
     if (ownResponse)
     {

@@ -43,9 +43,14 @@ public:
 
         With sharedScratch the convolver keeps no working memory of its own besides its history,
         overlap and running sum; every convolver using it must run on one thread, and it must
-        outlive them. */
+        outlive them. With historyStorage (historyFloats zeroed floats, 64-byte aligned, outliving
+        the convolver) the input history lives there, so that a caller can keep many in one
+        allocation. */
     bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr,
-                      ConvolverScratch* sharedScratch = nullptr);
+                      ConvolverScratch* sharedScratch = nullptr, float* historyStorage = nullptr);
+
+    /** Floats of the input history initHistory builds for these arguments. */
+    static size_t historyFloats (size_t blockSize, size_t maxLength) noexcept;
 
     /** Replaces the response without allocating. Returns false and changes nothing when the new
         response needs more partitions than init created, or the convolver was built with
@@ -110,6 +115,7 @@ private:
     // part `stride` floats long: the products then walk memory in order, which the processor
     // can fetch ahead.
     SampleBuffer inputSpectra;    // a ring of `capacity` blocks, written backwards (none when shared)
+    float* ownInput = nullptr;    // the ring written: inputSpectra's, or storage given by initHistory
     const float* inputData = nullptr;       // the ring read: its own, or its input owner's
     const char* silentFlags = nullptr;      // silentSegment, its own or its input owner's
     const FFTConvolver* inputOwner = nullptr;
@@ -150,7 +156,7 @@ private:
 
     const float* inputRe (size_t segment) const noexcept { return inputData + 2 * stride * segment; }
     const float* inputIm (size_t segment) const noexcept { return inputRe (segment) + stride; }
-    float* ownInputRe (size_t segment) noexcept { return inputSpectra.data() + 2 * stride * segment; }
+    float* ownInputRe (size_t segment) noexcept { return ownInput + 2 * stride * segment; }
     float* ownInputIm (size_t segment) noexcept { return ownInputRe (segment) + stride; }
     const float* responseRe (size_t partition) const noexcept { return responseData + 2 * stride * partition; }
     const float* responseIm (size_t partition) const noexcept { return responseRe (partition) + stride; }
@@ -159,7 +165,7 @@ private:
 
     float* fftBuffer() noexcept { return scratch->fftBuffer.data(); }
     bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner,
-                   ConvolverScratch* sharedScratch);
+                   ConvolverScratch* sharedScratch, float* historyStorage);
     size_t olderPartitions() const noexcept;
     bool fits (const ResponseSpectra& spectra) const noexcept;
     void transformInput();

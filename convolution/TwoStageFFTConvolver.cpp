@@ -33,7 +33,6 @@ void TwoStageFFTConvolver::reset()
     initialLength = 0;
     headConvolver.reset();
     middleConvolver.reset();
-    middleOutput.clear();
     middlePrecalculated.clear();
     lateConvolver.reset();
     lateOutput.clear();
@@ -50,23 +49,39 @@ void TwoStageFFTConvolver::reset()
 
 bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
-    return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr);
+    return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr, nullptr);
 }
 
 bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
-                                        const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch)
+                                        const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
+                                        float* historyStorage)
 {
     if (owner != nullptr
         && (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize))
             || owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
         return false;
-    return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch);
+    return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch, owner == nullptr ? historyStorage : nullptr);
+}
+
+size_t TwoStageFFTConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+{
+    if (headSize == 0 || tailSize == 0 || maxLength == 0)
+        return 0;
+    const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
+    const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
+    size_t floats = FFTConvolver::historyFloats (h, std::min (t, maxLength));
+    if (maxLength > t)
+        floats += FFTConvolver::historyFloats (h, std::min (t, maxLength - t));
+    if (maxLength > 2 * t)
+        floats += FFTConvolver::historyFloats (t, maxLength - 2 * t);
+    return floats;
 }
 
 // Without a response (ir null) every stage gets only its input history, sized for irLen, or
 // reads the owner's.
 bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
-                                   const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch)
+                                   const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
+                                   float* historyStorage)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -80,12 +95,16 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     tailBlockSize = nextPowerOfTwo (tailSize);
     initialLength = irLen;
     const size_t t = tailBlockSize;
-    auto initStage = [ir, sharedScratch] (FFTConvolver& stage, size_t blockSize, size_t offset, size_t length,
-                                          const FFTConvolver* ownerStage) {
+    auto initStage = [ir, sharedScratch, &historyStorage] (FFTConvolver& stage, size_t blockSize, size_t offset,
+                                                           size_t length, const FFTConvolver* ownerStage) {
         if (ir != nullptr)
+        {
             stage.init (blockSize, ir + offset, length);
-        else
-            stage.initHistory (blockSize, length, ownerStage, sharedScratch);
+            return;
+        }
+        stage.initHistory (blockSize, length, ownerStage, sharedScratch, historyStorage);
+        if (historyStorage != nullptr)
+            historyStorage += FFTConvolver::historyFloats (blockSize, length);
     };
 
     headLength = std::min (t, irLen);
@@ -96,7 +115,6 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
         middleLength = std::min (t, irLen - t);
         initStage (middleConvolver, headBlockSize, t, middleLength,
                    owner != nullptr ? &owner->middleConvolver : nullptr);
-        middleOutput.resize (t);
         middlePrecalculated.resize (t);
         hasMiddleStage = true;
     }
@@ -250,9 +268,8 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
         if (hasMiddleStage && tailInputFill % h == 0)
         {
             const size_t start = tailInputFill - h;
-            middleConvolver.process (windowInput() + start, middleOutput.data() + start, h);
-            if (tailInputFill == t)
-                middleOutput.swap (middlePrecalculated);
+            // This window has read these samples of the last one's result: the next takes their place.
+            middleConvolver.process (windowInput() + start, middlePrecalculated.data() + start, h);
         }
 
         if (hasLateStage && tailInputFill == t)

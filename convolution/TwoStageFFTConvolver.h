@@ -57,9 +57,15 @@ public:
         this convolver's, and outlive it. Such a convolver keeps no copy of the input either.
 
         With sharedScratch the stages share their working memory with every convolver using it
-        (see FFTConvolver::initHistory): all must run on one thread. */
+        (see FFTConvolver::initHistory): all must run on one thread. With historyStorage
+        (historyFloats zeroed floats, 64-byte aligned, outliving the convolver) the stages keep
+        their input histories there; a convolver reading another's input ignores it. */
     bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
-                      const TwoStageFFTConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr);
+                      const TwoStageFFTConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
+                      float* historyStorage = nullptr);
+
+    /** Floats of the input histories initHistory builds for these arguments. */
+    static size_t historyFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
 
     /** Reads its response from spectra built for this layout from now on, without transforming,
         copying or allocating; as with deferUpdate, late work under way finishes with the old
@@ -98,8 +104,7 @@ private:
     size_t lateLength = 0;
     FFTConvolver headConvolver;
     FFTConvolver middleConvolver;
-    SampleBuffer middleOutput;
-    SampleBuffer middlePrecalculated;
+    SampleBuffer middlePrecalculated; // the middle result, each H block replaced by the next window's once read
     FFTConvolver lateConvolver;
     SampleBuffer lateOutput;
     SampleBuffer latePrecalculated;
@@ -122,7 +127,7 @@ private:
     void advanceLateWork();
     const float* windowInput() const noexcept;
     bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const TwoStageFFTConvolver* owner,
-                 ConvolverScratch* sharedScratch);
+                 ConvolverScratch* sharedScratch, float* historyStorage);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 
