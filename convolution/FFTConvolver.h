@@ -43,8 +43,9 @@ public:
 
         With sharedScratch the convolver keeps no working memory of its own besides its history,
         overlap and running sum; every convolver using it must run on one thread, and it must
-        outlive them. With historyStorage (historyFloats zeroed floats, 64-byte aligned, outliving
-        the convolver) the input history lives there, so that a caller can keep many in one
+        outlive them. With historyStorage (historyFloats floats, 64-byte aligned, outliving
+        the convolver; its contents do not matter, since a block's spectrum is read only once
+        written) the input history lives there, so that a caller can keep many in one
         allocation. */
     bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr,
                       ConvolverScratch* sharedScratch = nullptr, float* historyStorage = nullptr);

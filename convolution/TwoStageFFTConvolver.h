@@ -58,7 +58,7 @@ public:
 
         With sharedScratch the stages share their working memory with every convolver using it
         (see FFTConvolver::initHistory): all must run on one thread. With historyStorage
-        (historyFloats zeroed floats, 64-byte aligned, outliving the convolver) the stages keep
+        (historyFloats floats, 64-byte aligned, outliving the convolver) the stages keep
         their input histories there; a convolver reading another's input ignores it. */
     bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
                       const TwoStageFFTConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,

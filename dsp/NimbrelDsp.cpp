@@ -144,7 +144,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     convolverScratch.clear();
     const size_t history =
         fftconvolver::TwoStageFFTConvolver::historyFloats (headBlockSize, tailBlockSize, plateTails->longestResponse);
-    slotHistories.resize (numSlots * history);
+    slotHistories.resizeUnzeroed (numSlots * history); // never read before written
     for (size_t k = 0; k < (size_t) numSlots; ++k)
     {
         auto& left = tailConvolvers[2 * k];
