@@ -27,4 +27,11 @@ void ComplexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, con
 void ComplexMultiplyAccumulateSeries (float* re, float* im, const float* const* reA, const float* const* imA,
                                       const float* const* reB, const float* const* imB, size_t count, size_t len);
 
+/** The series for two responses of one input: result1 += a1[0]·b[0] + …, result2 += a2[0]·b[0]
+    + …, with the same floats as two calls of ComplexMultiplyAccumulateSeries; each input spectrum
+    is read once for both. Allocates nothing. */
+void ComplexMultiplyAccumulateSeriesPair (float* re1, float* im1, float* re2, float* im2, const float* const* reA1,
+                                          const float* const* imA1, const float* const* reA2, const float* const* imA2,
+                                          const float* const* reB, const float* const* imB, size_t count, size_t len);
+
 } // namespace fftconvolver

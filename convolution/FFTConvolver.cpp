@@ -40,6 +40,10 @@ FFTConvolver::~FFTConvolver()
 
 void FFTConvolver::reset()
 {
+    if (inputOwner != nullptr && inputOwner->pairedReader == this)
+        inputOwner->pairedReader = nullptr;
+    pairedReader = nullptr;
+    olderSumGiven = false;
     inputSpectra.clear();
     ownInput = nullptr;
     responseSpectra.clear();
@@ -131,6 +135,8 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
         silentSegment.assign (partitions, 1);
     }
     inputData = owner != nullptr ? owner->ownInput : ownInput;
+    if (owner != nullptr && owner->pairedReader == nullptr)
+        owner->pairedReader = this;
     silentFlags = owner != nullptr ? owner->silentSegment.data() : silentSegment.data();
     if (ownResponse)
     {
@@ -139,7 +145,7 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     }
     capacity = partitions;
     segCount = 0;
-    pairs.assign (4 * partitions, nullptr);
+    pairs.assign (6 * partitions, nullptr);
 
     preMultiplied.resize (complexSize);
     overlap.resize (blockLength);
@@ -304,6 +310,60 @@ bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t b
     return count > 0;
 }
 
+// The reader's next call starts the same block as this one's, with its response in force.
+bool FFTConvolver::readerInStep() const noexcept
+{
+    const auto* reader = pairedReader;
+    return reader != nullptr && reader->inputBufferFill == 0 && reader->current == current
+           && reader->waitingResponse == nullptr && reader->waitingSpectra == nullptr && reader->segCount > 0;
+}
+
+// This block's sum of older partitions, and the paired reader's with it when it is in step: the
+// partitions both responses have go through the input spectra once, the rest of the longer one
+// follows, so every sum adds its products in the order of its own.
+void FFTConvolver::formOlderSums()
+{
+    preMultiplied.setZero();
+    if (! readerInStep())
+    {
+        olderActive = accumulateOlderPartitions (1, segCount, 0, complexSize);
+        return;
+    }
+
+    auto& reader = *pairedReader;
+    reader.preMultiplied.setZero();
+    const size_t common = std::min (segCount, reader.segCount);
+    const size_t batch = common > 1 ? common - 1 : 0;
+    const float** reA1 = pairs.data();
+    const float** imA1 = reA1 + batch;
+    const float** reA2 = imA1 + batch;
+    const float** imA2 = reA2 + batch;
+    const float** reB = imA2 + batch;
+    const float** imB = reB + batch;
+    size_t count = 0;
+    size_t segment = (current + 1) % capacity;
+    for (size_t i = 1; i < common; ++i, segment = segment + 1 == capacity ? 0 : segment + 1)
+    {
+        if (silentFlags[segment])
+            continue;
+        reA1[count] = responseRe (i);
+        imA1[count] = responseIm (i);
+        reA2[count] = reader.responseRe (i);
+        imA2[count] = reader.responseIm (i);
+        reB[count] = inputRe (segment);
+        imB[count] = inputIm (segment);
+        ++count;
+    }
+    if (count > 0)
+        ComplexMultiplyAccumulateSeriesPair (preMultiplied.re(), preMultiplied.im(), reader.preMultiplied.re(),
+                                             reader.preMultiplied.im(), reA1, imA1, reA2, imA2, reB, imB, count,
+                                             complexSize);
+    olderActive = accumulateOlderPartitions (std::max<size_t> (common, 1), segCount, 0, complexSize) || count > 0;
+    reader.olderActive =
+        reader.accumulateOlderPartitions (std::max<size_t> (common, 1), reader.segCount, 0, complexSize) || count > 0;
+    reader.olderSumGiven = true;
+}
+
 void FFTConvolver::process (const float* input, float* output, size_t len)
 {
     if (capacity == 0)
@@ -328,11 +388,10 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
 
         // Partitions 1 … S−1 only see earlier blocks: their sum is formed once per block.
         // (current + i) mod S is the block that arrived i blocks ago.
-        if (blockStarts)
-        {
-            preMultiplied.setZero();
-            olderActive = accumulateOlderPartitions (1, segCount, 0, complexSize);
-        }
+        if (blockStarts && olderSumGiven)
+            olderSumGiven = false;
+        else if (blockStarts)
+            formOlderSums();
 
         combinePartitionZero();
         if (olderActive || ! silentFlags[current])
@@ -349,6 +408,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
 void FFTConvolver::beginBlock (const float* input)
 {
     takeWaitingResponse();
+    olderSumGiven = false;
     preMultiplied.setZero();
     olderActive = false;
     stagedPiece = 1;

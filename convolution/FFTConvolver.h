@@ -120,6 +120,11 @@ private:
     const float* inputData = nullptr;       // the ring read: its own, or its input owner's
     const char* silentFlags = nullptr;      // silentSegment, its own or its input owner's
     const FFTConvolver* inputOwner = nullptr;
+    // The first convolver reading this one's input: while both run the same blocks, this one
+    // forms the reader's sum of older partitions along with its own, reading each input spectrum
+    // once for both.
+    mutable FFTConvolver* pairedReader = nullptr;
+    bool olderSumGiven = false; // the owner has formed this block's sum of older partitions
     SampleBuffer responseSpectra; // its own response, earliest partition first (none after initHistory)
     const float* responseData = nullptr; // the response in force: its own or shared spectra
     size_t stride = 0;
@@ -173,6 +178,8 @@ private:
     void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
     void takeWaitingResponse();
     bool accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd);
+    bool readerInStep() const noexcept;
+    void formOlderSums();
     void inverseTransformStep (size_t piece);
     void advanceTransforms (size_t unitsDone);
     void advanceProducts (size_t unitsDone);

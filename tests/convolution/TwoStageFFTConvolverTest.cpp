@@ -168,13 +168,15 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
     const auto x = noise (40 * T, 77);
     const auto otherInput = noise (40 * T, 88);
     const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
-    std::vector<float> responses[2][2] = {{noise (7 * T + 9, 78), noise (7 * T + 9, 79)},
-                                          {noise (3 * T + 1, 80), noise (3 * T + 1, 87)}};
+    // The channels' responses differ in length, in every stage, either way round.
+    std::vector<float> responses[2][2] = {{noise (5 * T + 9, 78), noise (7 * T + 9, 79)},
+                                          {noise (3 * T + 1, 80), noise (T + H + 3, 87)}};
     fftconvolver::TwoStageSpectra spectra[2][2];
     for (size_t r = 0; r < 2; ++r)
         for (size_t ch = 0; ch < 2; ++ch)
             spectra[r][ch].build (H, T, responses[r][ch].data(), responses[r][ch].size());
-    const size_t longest = responses[0][0].size();
+    const size_t longest = responses[0][1].size();
+    const std::vector<float> silence (longest, 0.0f);
 
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
@@ -187,12 +189,14 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
         ASSERT_TRUE (other.initHistory (H, T, longest, nullptr, &scratch));
         other.useResponse (spectra[0][0]);
         other.setSchedule (schedule);
-        otherAlone.init (H, T, responses[0][0].data(), longest);
+        otherAlone.init (H, T, responses[0][1].data(), longest);
+        otherAlone.update (responses[0][0].data(), silence.data(), responses[0][0].size());
         otherAlone.setSchedule (schedule);
         TwoStageFFTConvolver* shared[2] = {&owner, &reader};
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            alone[ch].init (H, T, responses[0][ch].data(), longest);
+            alone[ch].init (H, T, responses[0][1].data(), longest);
+            alone[ch].update (responses[0][ch].data(), silence.data(), responses[0][ch].size());
             shared[ch]->useResponse (spectra[0][ch]);
             alone[ch].setSchedule (schedule);
             shared[ch]->setSchedule (schedule);
@@ -209,7 +213,6 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
                 const size_t r = (call / 11) % 2 == 0 ? 1 : 0;
                 for (size_t ch = 0; ch < 2; ++ch)
                 {
-                    const std::vector<float> silence (longest, 0.0f);
                     alone[ch].update (responses[r][ch].data(), silence.data(), responses[r][ch].size());
                     shared[ch]->useResponse (spectra[r][ch]);
                 }
