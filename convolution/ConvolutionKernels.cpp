@@ -100,9 +100,8 @@ inline void accumulateProductPair (Vec& re1, Vec& im1, Vec& re2, Vec& im2, const
     (the Nyquist bin, typically) ride along in the first block's loop, so their scalar chain
     overlaps with vector work instead of running alone. */
 NIMBREL_VECTOR_CLONES
-void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im, const float* const* reA,
-                                      const float* const* imA, const float* const* reB, const float* const* imB,
-                                      size_t count, size_t len)
+void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im, const float* const* a,
+                                      const float* const* b, size_t imOffset, size_t count, size_t len)
 {
     const size_t full = len / vecLen * vecLen;
     const size_t tailBins = len - full;
@@ -130,10 +129,10 @@ void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im
         }
         for (size_t p = 0; p < count; ++p)
         {
-            const float* ar = reA[p];
-            const float* ai = imA[p];
-            const float* br = reB[p];
-            const float* bi = imB[p];
+            const float* ar = a[p];
+            const float* ai = ar + imOffset;
+            const float* br = b[p];
+            const float* bi = br + imOffset;
             if (vectors > 0)
                 accumulateProduct (r0, i0, ar, ai, br, bi, k);
             if (vectors > 1)
@@ -170,9 +169,8 @@ void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im
     per part. */
 NIMBREL_VECTOR_CLONES
 void ComplexMultiplyAccumulateSeriesPair (float* __restrict re1, float* __restrict im1, float* __restrict re2,
-                                          float* __restrict im2, const float* const* reA1, const float* const* imA1,
-                                          const float* const* reA2, const float* const* imA2,
-                                          const float* const* reB, const float* const* imB, size_t count, size_t len)
+                                          float* __restrict im2, const float* const* a1, const float* const* a2,
+                                          const float* const* b, size_t imOffset, size_t count, size_t len)
 {
     const size_t full = len / vecLen * vecLen;
     const size_t tailBins = len - full;
@@ -196,18 +194,22 @@ void ComplexMultiplyAccumulateSeriesPair (float* __restrict re1, float* __restri
         }
         for (size_t p = 0; p < count; ++p)
         {
-            const float* br = reB[p];
-            const float* bi = imB[p];
+            const float* br = b[p];
+            const float* bi = br + imOffset;
+            const float* ar1 = a1[p];
+            const float* ar2 = a2[p];
             if (vector)
-                accumulateProductPair (r1, i1, r2, i2, reA1[p], imA1[p], reA2[p], imA2[p], br, bi, k);
+                accumulateProductPair (r1, i1, r2, i2, ar1, ar1 + imOffset, ar2, ar2 + imOffset, br, bi, k);
             if (withTail)
                 for (size_t t = 0; t < tailBins; ++t)
                 {
                     const size_t j = full + t;
-                    tail[0][t] += reA1[p][j] * br[j] - imA1[p][j] * bi[j];
-                    tail[1][t] += reA1[p][j] * bi[j] + imA1[p][j] * br[j];
-                    tail[2][t] += reA2[p][j] * br[j] - imA2[p][j] * bi[j];
-                    tail[3][t] += reA2[p][j] * bi[j] + imA2[p][j] * br[j];
+                    const float* ai1 = ar1 + imOffset;
+                    const float* ai2 = ar2 + imOffset;
+                    tail[0][t] += ar1[j] * br[j] - ai1[j] * bi[j];
+                    tail[1][t] += ar1[j] * bi[j] + ai1[j] * br[j];
+                    tail[2][t] += ar2[j] * br[j] - ai2[j] * bi[j];
+                    tail[3][t] += ar2[j] * bi[j] + ai2[j] * br[j];
                 }
         }
         if (vector)

@@ -145,7 +145,7 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     }
     capacity = partitions;
     segCount = 0;
-    pairs.assign (6 * partitions, nullptr);
+    pairs.assign (3 * partitions, nullptr);
 
     preMultiplied.resize (complexSize);
     overlap.resize (blockLength);
@@ -288,25 +288,21 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
 bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
 {
     const size_t batch = end > first ? end - first : 0;
-    const float** reA = pairs.data();
-    const float** imA = reA + batch;
-    const float** reB = imA + batch;
-    const float** imB = reB + batch;
+    const float** a = pairs.data();
+    const float** b = a + batch;
     size_t count = 0;
     size_t segment = (current + first) % capacity;
     for (size_t i = first; i < end; ++i, segment = segment + 1 == capacity ? 0 : segment + 1)
     {
         if (silentFlags[segment])
             continue;
-        reA[count] = responseRe (i) + binBegin;
-        imA[count] = responseIm (i) + binBegin;
-        reB[count] = inputRe (segment) + binBegin;
-        imB[count] = inputIm (segment) + binBegin;
+        a[count] = responseRe (i) + binBegin;
+        b[count] = inputRe (segment) + binBegin;
         ++count;
     }
     if (count > 0 && binBegin < binEnd)
-        ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, reA, imA, reB,
-                                         imB, count, binEnd - binBegin);
+        ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, a, b, stride,
+                                         count, binEnd - binBegin);
     return count > 0;
 }
 
@@ -334,30 +330,23 @@ void FFTConvolver::formOlderSums()
     reader.preMultiplied.setZero();
     const size_t common = std::min (segCount, reader.segCount);
     const size_t batch = common > 1 ? common - 1 : 0;
-    const float** reA1 = pairs.data();
-    const float** imA1 = reA1 + batch;
-    const float** reA2 = imA1 + batch;
-    const float** imA2 = reA2 + batch;
-    const float** reB = imA2 + batch;
-    const float** imB = reB + batch;
+    const float** a1 = pairs.data();
+    const float** a2 = a1 + batch;
+    const float** b = a2 + batch;
     size_t count = 0;
     size_t segment = (current + 1) % capacity;
     for (size_t i = 1; i < common; ++i, segment = segment + 1 == capacity ? 0 : segment + 1)
     {
         if (silentFlags[segment])
             continue;
-        reA1[count] = responseRe (i);
-        imA1[count] = responseIm (i);
-        reA2[count] = reader.responseRe (i);
-        imA2[count] = reader.responseIm (i);
-        reB[count] = inputRe (segment);
-        imB[count] = inputIm (segment);
+        a1[count] = responseRe (i);
+        a2[count] = reader.responseRe (i);
+        b[count] = inputRe (segment);
         ++count;
     }
     if (count > 0)
         ComplexMultiplyAccumulateSeriesPair (preMultiplied.re(), preMultiplied.im(), reader.preMultiplied.re(),
-                                             reader.preMultiplied.im(), reA1, imA1, reA2, imA2, reB, imB, count,
-                                             complexSize);
+                                             reader.preMultiplied.im(), a1, a2, b, stride, count, complexSize);
     olderActive = accumulateOlderPartitions (std::max<size_t> (common, 1), segCount, 0, complexSize) || count > 0;
     reader.olderActive =
         reader.accumulateOlderPartitions (std::max<size_t> (common, 1), reader.segCount, 0, complexSize) || count > 0;

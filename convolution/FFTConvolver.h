@@ -137,7 +137,7 @@ private:
     size_t current = 0;
     SampleBuffer inputBuffer; // none when reading another's input
     size_t inputBufferFill = 0;
-    std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
+    std::vector<const float*> pairs; // scratch for the series kernels: up to 3 pointers per partition
     // Per input spectrum: its block was all zeros, so its products would add only zeros; the
     // spectrum is then neither computed nor read. Skipping them leaves every sum as it was (a
     // running sum that starts at +0 never becomes −0, and adding ±0 to it changes nothing).
