@@ -12,7 +12,8 @@
 
 namespace fftconvolver
 {
-/** An owning, zero-initialised, 64-byte aligned array. Only resize and clear allocate or free. */
+/** An owning, zero-initialised, 64-byte aligned array. Only resize, resizeUnzeroed and clear
+    allocate or free. */
 template <typename T>
 class Buffer
 {
@@ -82,10 +83,9 @@ private:
     static constexpr size_t smallPage = 4096;
     static constexpr size_t populateFrom = 16 * smallPage;
 
-    // Large arrays are touched in preparation page by page. In the system's large pages that
-    // costs a few hundred faults instead of thousands, and faulting the rest in with one call
-    // is cheaper than a fault per page.
-    // Returns whether every page of the array is now in memory.
+    // A large array's memory is brought in at once rather than a fault per page on first touch,
+    // and in the system's large pages where it allows: far fewer faults in preparation, none on
+    // first use. Returns whether every page of the array is now in memory.
     bool prepareLargeArray() const noexcept
     {
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)

@@ -203,7 +203,7 @@ size_t FFTConvolver::ownBytes() const noexcept
     return (inputSpectra.size() + responseSpectra.size() + overlap.size() + inputBuffer.size()
             + 2 * preMultiplied.size())
                * sizeof (float)
-           + (privateScratch != nullptr ? (4 * segSize + 2 * complexSize) * sizeof (float) : 0);
+           + (privateScratch != nullptr ? (segSize + 2 * complexSize) * sizeof (float) + segSize * sizeof (double) : 0);
 }
 
 bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
