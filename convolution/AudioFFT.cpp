@@ -6,9 +6,9 @@ AudioFFT::AudioFFT() : impl (std::make_unique<OouraFFT>()) {}
 
 AudioFFT::~AudioFFT() = default;
 
-void AudioFFT::init (size_t size)
+void AudioFFT::init (size_t size, double* sharedScratch)
 {
-    impl->init (size);
+    impl->init (size, sharedScratch);
 }
 
 void AudioFFT::fft (const float* data, float* re, float* im)

@@ -22,8 +22,10 @@ public:
     /** Number of bins for `size` samples: size/2 + 1. */
     static size_t ComplexSize (size_t size) { return size / 2 + 1; }
 
-    /** 0 releases the tables; otherwise a power of two ≥ 2. Allocates unless the size is unchanged. */
-    void init (size_t size);
+    /** 0 releases the tables; otherwise a power of two ≥ 2. Allocates unless the size is unchanged.
+        sharedScratch, when given, holds `size` doubles that transforms of one thread may share:
+        they hold nothing between calls or pieces. */
+    void init (size_t size, double* sharedScratch = nullptr);
     /** N samples in, N/2 + 1 bins out; im[0] and im[N/2] are 0. Allocates nothing. */
     void fft (const float* data, float* re, float* im);
     /** N/2 + 1 bins in (im[0] and im[N/2] ignored), N samples out. Allocates nothing. */

@@ -59,18 +59,39 @@ inline void store (float* p, const Vec& v)
     std::memcpy (p, &v, sizeof (v));
 }
 
-// re += x · y and im likewise for the 16 bins at `offset`, x and y given by their parts.
-inline void accumulateProduct (Vec& re, Vec& im, const float* xRe, const float* xIm, const float* yRe,
-                               const float* yIm, size_t offset)
+// re += x · y and im likewise for the 16 bins at `offset`, with y already loaded.
+inline void accumulateProduct (Vec& re, Vec& im, const float* xRe, const float* xIm, const Vec& yr, const Vec& yi,
+                               size_t offset)
 {
-    Vec xr, xi, yr, yi;
+    Vec xr, xi;
     load (xr, xRe + offset);
     load (xi, xIm + offset);
-    load (yr, yRe + offset);
-    load (yi, yIm + offset);
     re += xr * yr - xi * yi;
     im += xr * yi + xi * yr;
 }
+
+// The same with y given by its parts.
+inline void accumulateProduct (Vec& re, Vec& im, const float* xRe, const float* xIm, const float* yRe,
+                               const float* yIm, size_t offset)
+{
+    Vec yr, yi;
+    load (yr, yRe + offset);
+    load (yi, yIm + offset);
+    accumulateProduct (re, im, xRe, xIm, yr, yi, offset);
+}
+
+// For two x sharing one y, which is loaded once.
+inline void accumulateProductPair (Vec& re1, Vec& im1, Vec& re2, Vec& im2, const float* x1Re, const float* x1Im,
+                                   const float* x2Re, const float* x2Im, const float* yRe, const float* yIm,
+                                   size_t offset)
+{
+    Vec yr, yi;
+    load (yr, yRe + offset);
+    load (yi, yIm + offset);
+    accumulateProduct (re1, im1, x1Re, x1Im, yr, yi, offset);
+    accumulateProduct (re2, im2, x2Re, x2Im, yr, yi, offset);
+}
+
 } // namespace
 
 /*  Per bin the sum runs over the pairs in order, exactly as repeated ComplexMultiplyAccumulate
@@ -79,9 +100,8 @@ inline void accumulateProduct (Vec& re, Vec& im, const float* xRe, const float* 
     (the Nyquist bin, typically) ride along in the first block's loop, so their scalar chain
     overlaps with vector work instead of running alone. */
 NIMBREL_VECTOR_CLONES
-void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im, const float* const* reA,
-                                      const float* const* imA, const float* const* reB, const float* const* imB,
-                                      size_t count, size_t len)
+void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im, const float* const* a,
+                                      const float* const* b, size_t imOffset, size_t count, size_t len)
 {
     const size_t full = len / vecLen * vecLen;
     const size_t tailBins = len - full;
@@ -109,10 +129,10 @@ void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im
         }
         for (size_t p = 0; p < count; ++p)
         {
-            const float* ar = reA[p];
-            const float* ai = imA[p];
-            const float* br = reB[p];
-            const float* bi = imB[p];
+            const float* ar = a[p];
+            const float* ai = ar + imOffset;
+            const float* br = b[p];
+            const float* bi = br + imOffset;
             if (vectors > 0)
                 accumulateProduct (r0, i0, ar, ai, br, bi, k);
             if (vectors > 1)
@@ -143,6 +163,67 @@ void ComplexMultiplyAccumulateSeries (float* __restrict re, float* __restrict im
         re[full + t] = tailR[t];
         im[full + t] = tailI[t];
     }
+}
+
+/*  As the single series, but 16 bins at a time: the two results give the two independent chains
+    per part. */
+NIMBREL_VECTOR_CLONES
+void ComplexMultiplyAccumulateSeriesPair (float* __restrict re1, float* __restrict im1, float* __restrict re2,
+                                          float* __restrict im2, const float* const* a1, const float* const* a2,
+                                          const float* const* b, size_t imOffset, size_t count, size_t len)
+{
+    const size_t full = len / vecLen * vecLen;
+    const size_t tailBins = len - full;
+    float tail[4][vecLen];
+    float* const results[4] = { re1, im1, re2, im2 };
+    for (size_t part = 0; part < 4; ++part)
+        for (size_t t = 0; t < tailBins; ++t)
+            tail[part][t] = results[part][full + t];
+
+    for (size_t k = 0; k < full || (k == 0 && tailBins > 0); k += vecLen)
+    {
+        const bool withTail = k == 0 && tailBins > 0;
+        const bool vector = k < full;
+        Vec r1{}, i1{}, r2{}, i2{};
+        if (vector)
+        {
+            load (r1, re1 + k);
+            load (i1, im1 + k);
+            load (r2, re2 + k);
+            load (i2, im2 + k);
+        }
+        for (size_t p = 0; p < count; ++p)
+        {
+            const float* br = b[p];
+            const float* bi = br + imOffset;
+            const float* ar1 = a1[p];
+            const float* ar2 = a2[p];
+            if (vector)
+                accumulateProductPair (r1, i1, r2, i2, ar1, ar1 + imOffset, ar2, ar2 + imOffset, br, bi, k);
+            if (withTail)
+                for (size_t t = 0; t < tailBins; ++t)
+                {
+                    const size_t j = full + t;
+                    const float* ai1 = ar1 + imOffset;
+                    const float* ai2 = ar2 + imOffset;
+                    tail[0][t] += ar1[j] * br[j] - ai1[j] * bi[j];
+                    tail[1][t] += ar1[j] * bi[j] + ai1[j] * br[j];
+                    tail[2][t] += ar2[j] * br[j] - ai2[j] * bi[j];
+                    tail[3][t] += ar2[j] * bi[j] + ai2[j] * br[j];
+                }
+        }
+        if (vector)
+        {
+            store (re1 + k, r1);
+            store (im1 + k, i1);
+            store (re2 + k, r2);
+            store (im2 + k, i2);
+        }
+    }
+
+    for (size_t part = 0; part < 4; ++part)
+        for (size_t t = 0; t < tailBins; ++t)
+            results[part][full + t] = tail[part][t];
 }
 
 } // namespace fftconvolver

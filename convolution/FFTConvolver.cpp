@@ -8,10 +8,18 @@ namespace fftconvolver
 {
 namespace
 {
+// Units of one transform piece (two stages of the transform) in the staged work.
+constexpr size_t pieceUnits = 4;
+
 // Staged products go in batches of at least this many partitions, each over all bins: a batch
 // reads its partitions' spectra front to back, which the processor fetches ahead well, and each
 // pass also loads and stores the running sums, which smaller batches would repeat too often.
 constexpr size_t minProductBatch = 8;
+
+size_t historyPartitions (size_t blockLength, size_t maxLength)
+{
+    return std::max<size_t> (1, (maxLength + blockLength - 1) / blockLength);
+}
 
 bool allZero (const float* x, size_t n)
 {
@@ -32,7 +40,12 @@ FFTConvolver::~FFTConvolver()
 
 void FFTConvolver::reset()
 {
+    if (inputOwner != nullptr && inputOwner->pairedReader == this)
+        inputOwner->pairedReader = nullptr;
+    pairedReader = nullptr;
+    olderSumGiven = false;
     inputSpectra.clear();
+    ownInput = nullptr;
     responseSpectra.clear();
     stride = 0;
     capacity = 0;
@@ -40,10 +53,10 @@ void FFTConvolver::reset()
     segSize = 0;
     segCount = 0;
     complexSize = 0;
-    fftBuffer.clear();
     fft.init (0);
+    scratch = nullptr;
+    privateScratch.reset();
     preMultiplied.clear();
-    conv.clear();
     overlap.clear();
     inputBuffer.clear();
     pairs = {};
@@ -76,40 +89,54 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
 
     // Integer ceiling: a float quotient can round down for long responses and drop their end.
     const size_t length = nextPowerOfTwo (blockSize);
-    allocate (blockSize, (irLen + length - 1) / length, true, nullptr);
+    allocate (blockSize, (irLen + length - 1) / length, true, nullptr, nullptr, nullptr);
     update (ir, irLen);
     return true;
 }
 
-bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* owner)
+bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* owner,
+                                ConvolverScratch* sharedScratch, float* historyStorage)
 {
     reset();
     if (blockSize == 0)
         return false;
     const size_t length = nextPowerOfTwo (blockSize);
-    const size_t partitions = std::max<size_t> (1, (maxLength + length - 1) / length);
+    const size_t partitions = historyPartitions (length, maxLength);
     if (owner != nullptr && (owner->blockLength != length || owner->capacity != partitions || owner->inputOwner != nullptr))
         return false;
-    return allocate (blockSize, partitions, false, owner);
+    return allocate (blockSize, partitions, false, owner, sharedScratch, historyStorage);
 }
 
-bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner)
+size_t FFTConvolver::historyFloats (size_t blockSize, size_t maxLength) noexcept
+{
+    const size_t length = nextPowerOfTwo (blockSize);
+    return blockSize == 0 ? 0 : 2 * ResponseSpectra::strideFor (length) * historyPartitions (length, maxLength);
+}
+
+bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner,
+                             ConvolverScratch* sharedScratch, float* historyStorage)
 {
     blockLength = nextPowerOfTwo (blockSize);
     segSize = 2 * blockLength;
     complexSize = audiofft::AudioFFT::ComplexSize (segSize);
 
-    fft.init (segSize);
-    fftBuffer.resize (segSize);
+    if (sharedScratch == nullptr)
+        privateScratch = std::make_unique<ConvolverScratch>();
+    scratch = &(sharedScratch != nullptr ? sharedScratch : privateScratch.get())->forBlock (blockLength);
+    fft.init (segSize, scratch->fftWork.get());
 
     stride = ResponseSpectra::strideFor (blockLength);
     inputOwner = owner;
     if (owner == nullptr)
     {
-        inputSpectra.resize (2 * stride * partitions);
+        if (historyStorage == nullptr)
+            inputSpectra.resize (2 * stride * partitions);
+        ownInput = historyStorage != nullptr ? historyStorage : inputSpectra.data();
         silentSegment.assign (partitions, 1);
     }
-    inputData = owner != nullptr ? owner->inputSpectra.data() : inputSpectra.data();
+    inputData = owner != nullptr ? owner->ownInput : ownInput;
+    if (owner != nullptr && owner->pairedReader == nullptr)
+        owner->pairedReader = this;
     silentFlags = owner != nullptr ? owner->silentSegment.data() : silentSegment.data();
     if (ownResponse)
     {
@@ -118,12 +145,11 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     }
     capacity = partitions;
     segCount = 0;
-    pairs.assign (4 * partitions, nullptr);
+    pairs.assign (3 * partitions, nullptr);
 
     preMultiplied.resize (complexSize);
-    conv.resize (complexSize);
     overlap.resize (blockLength);
-    inputBuffer.resize (blockLength);
+    inputBuffer.resize (owner == nullptr ? blockLength : 0);
     inputBufferFill = 0;
     current = 0;
     return true;
@@ -174,9 +200,10 @@ bool FFTConvolver::deferResponse (const ResponseSpectra& spectra)
 
 size_t FFTConvolver::ownBytes() const noexcept
 {
-    return (inputSpectra.size() + responseSpectra.size() + fftBuffer.size() + overlap.size() + inputBuffer.size()
-            + 2 * (preMultiplied.size() + conv.size()))
-           * sizeof (float);
+    return (inputSpectra.size() + responseSpectra.size() + overlap.size() + inputBuffer.size()
+            + 2 * preMultiplied.size())
+               * sizeof (float)
+           + (privateScratch != nullptr ? (segSize + 2 * complexSize) * sizeof (float) + segSize * sizeof (double) : 0);
 }
 
 bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
@@ -193,9 +220,9 @@ bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
 void FFTConvolver::transformResponsePartition (const float* ir, size_t irLen, size_t partition)
 {
     const size_t n = std::min (blockLength, irLen - partition * blockLength);
-    std::memcpy (fftBuffer.data(), ir + partition * blockLength, n * sizeof (float));
-    std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), ownRe (partition), ownIm (partition));
+    std::memcpy (fftBuffer(), ir + partition * blockLength, n * sizeof (float));
+    std::fill (fftBuffer() + n, fftBuffer() + segSize, 0.0f);
+    fft.fft (fftBuffer(), ownRe (partition), ownIm (partition));
 }
 
 // A deferred response becomes the one in force: from here on the block being started uses it.
@@ -224,14 +251,15 @@ void FFTConvolver::transformInput()
         return;
     }
     silentSegment[current] = 0;
-    std::memcpy (fftBuffer.data(), inputBuffer.data(), blockLength * sizeof (float));
-    std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
-    fft.fft (fftBuffer.data(), ownInputRe (current), ownInputIm (current));
+    std::memcpy (fftBuffer(), inputBuffer.data(), blockLength * sizeof (float));
+    std::fill (fftBuffer() + blockLength, fftBuffer() + segSize, 0.0f);
+    fft.fft (fftBuffer(), ownInputRe (current), ownInputIm (current));
 }
 
 // The product for the running block: the older partitions' sum plus partition 0.
 void FFTConvolver::combinePartitionZero()
 {
+    auto& conv = scratch->product;
     conv.copyFrom (preMultiplied);
     if (segCount > 0 && ! silentFlags[current])
         ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
@@ -242,14 +270,14 @@ void FFTConvolver::combinePartitionZero()
 // keeps the second half as the next overlap and moves the ring on.
 void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
 {
-    Sum (output, fftBuffer.data() + pos, overlap.data() + pos, n);
+    Sum (output, fftBuffer() + pos, overlap.data() + pos, n);
 
     inputBufferFill += n;
     if (inputBufferFill == blockLength)
     {
         inputBuffer.setZero();
         inputBufferFill = 0;
-        std::memcpy (overlap.data(), fftBuffer.data() + blockLength, blockLength * sizeof (float));
+        std::memcpy (overlap.data(), fftBuffer() + blockLength, blockLength * sizeof (float));
         current = (current > 0) ? (current - 1) : (capacity - 1);
     }
 }
@@ -260,26 +288,69 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
 bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
 {
     const size_t batch = end > first ? end - first : 0;
-    const float** reA = pairs.data();
-    const float** imA = reA + batch;
-    const float** reB = imA + batch;
-    const float** imB = reB + batch;
+    const float** a = pairs.data();
+    const float** b = a + batch;
     size_t count = 0;
     size_t segment = (current + first) % capacity;
     for (size_t i = first; i < end; ++i, segment = segment + 1 == capacity ? 0 : segment + 1)
     {
         if (silentFlags[segment])
             continue;
-        reA[count] = responseRe (i) + binBegin;
-        imA[count] = responseIm (i) + binBegin;
-        reB[count] = inputRe (segment) + binBegin;
-        imB[count] = inputIm (segment) + binBegin;
+        a[count] = responseRe (i) + binBegin;
+        b[count] = inputRe (segment) + binBegin;
         ++count;
     }
     if (count > 0 && binBegin < binEnd)
-        ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, reA, imA, reB,
-                                         imB, count, binEnd - binBegin);
+        ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, a, b, stride,
+                                         count, binEnd - binBegin);
     return count > 0;
+}
+
+// The reader's next call starts the same block as this one's, with its response in force.
+bool FFTConvolver::readerInStep() const noexcept
+{
+    const auto* reader = pairedReader;
+    return reader != nullptr && reader->inputBufferFill == 0 && reader->current == current
+           && reader->waitingResponse == nullptr && reader->waitingSpectra == nullptr && reader->segCount > 0;
+}
+
+// This block's sum of older partitions, and the paired reader's with it when it is in step: the
+// partitions both responses have go through the input spectra once, the rest of the longer one
+// follows, so every sum adds its products in the order of its own.
+void FFTConvolver::formOlderSums()
+{
+    preMultiplied.setZero();
+    if (! readerInStep())
+    {
+        olderActive = accumulateOlderPartitions (1, segCount, 0, complexSize);
+        return;
+    }
+
+    auto& reader = *pairedReader;
+    reader.preMultiplied.setZero();
+    const size_t common = std::min (segCount, reader.segCount);
+    const size_t batch = common > 1 ? common - 1 : 0;
+    const float** a1 = pairs.data();
+    const float** a2 = a1 + batch;
+    const float** b = a2 + batch;
+    size_t count = 0;
+    size_t segment = (current + 1) % capacity;
+    for (size_t i = 1; i < common; ++i, segment = segment + 1 == capacity ? 0 : segment + 1)
+    {
+        if (silentFlags[segment])
+            continue;
+        a1[count] = responseRe (i);
+        a2[count] = reader.responseRe (i);
+        b[count] = inputRe (segment);
+        ++count;
+    }
+    if (count > 0)
+        ComplexMultiplyAccumulateSeriesPair (preMultiplied.re(), preMultiplied.im(), reader.preMultiplied.re(),
+                                             reader.preMultiplied.im(), a1, a2, b, stride, count, complexSize);
+    olderActive = accumulateOlderPartitions (std::max<size_t> (common, 1), segCount, 0, complexSize) || count > 0;
+    reader.olderActive =
+        reader.accumulateOlderPartitions (std::max<size_t> (common, 1), reader.segCount, 0, complexSize) || count > 0;
+    reader.olderSumGiven = true;
 }
 
 void FFTConvolver::process (const float* input, float* output, size_t len)
@@ -300,39 +371,47 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
             useResponse (*waitingSpectra);
         const size_t n = std::min (len - processed, blockLength - inputBufferFill);
         const size_t pos = inputBufferFill;
-        std::memcpy (inputBuffer.data() + pos, input + processed, n * sizeof (float));
+        if (inputOwner == nullptr)
+            std::memcpy (inputBuffer.data() + pos, input + processed, n * sizeof (float));
         transformInput();
 
         // Partitions 1 … S−1 only see earlier blocks: their sum is formed once per block.
         // (current + i) mod S is the block that arrived i blocks ago.
-        if (blockStarts)
-        {
-            preMultiplied.setZero();
-            olderActive = accumulateOlderPartitions (1, segCount, 0, complexSize);
-        }
+        if (blockStarts && olderSumGiven)
+            olderSumGiven = false;
+        else if (blockStarts)
+            formOlderSums();
 
         combinePartitionZero();
         if (olderActive || ! silentFlags[current])
-            fft.ifft (fftBuffer.data(), conv.re(), conv.im());
+            fft.ifft (fftBuffer(), scratch->product.re(), scratch->product.im());
         else
-            fftBuffer.setZero(); // the transform of zeros, up to the sign of zero
+            scratch->fftBuffer.setZero(); // the transform of zeros, up to the sign of zero
         emitStep (output + processed, pos, n);
         processed += n;
     }
 }
 
+// The input's first transform piece runs here, since the transform buffer holds nothing
+// between calls; a convolver reading another's input only counts it.
 void FFTConvolver::beginBlock (const float* input)
 {
     takeWaitingResponse();
-    std::memcpy (inputBuffer.data(), input, blockLength * sizeof (float));
-    std::memcpy (fftBuffer.data(), input, blockLength * sizeof (float));
-    std::fill (fftBuffer.data() + blockLength, fftBuffer.data() + segSize, 0.0f);
-    stagedInputSilent = allZero (input, blockLength);
+    olderSumGiven = false;
     preMultiplied.setZero();
     olderActive = false;
-    stagedPiece = 0;
+    stagedPiece = 1;
     stagedProductUnits = 0;
     stagedInversePiece = 0;
+    if (inputOwner != nullptr)
+        return;
+    stagedInputSilent = allZero (input, blockLength);
+    silentSegment[current] = stagedInputSilent ? 1 : 0;
+    if (stagedInputSilent)
+        return;
+    std::memcpy (fftBuffer(), input, blockLength * sizeof (float));
+    std::fill (fftBuffer() + blockLength, fftBuffer() + segSize, 0.0f);
+    fft.fftPiece (0, fftBuffer(), ownInputRe (current), ownInputIm (current));
 }
 
 size_t FFTConvolver::olderPartitions() const noexcept
@@ -342,7 +421,7 @@ size_t FFTConvolver::olderPartitions() const noexcept
 
 size_t FFTConvolver::blockWork() const noexcept
 {
-    return 2 * fft.pieceCount() * (2 + stagedResponseParts) + olderPartitions();
+    return pieceUnits * fft.pieceCount() * (2 + stagedResponseParts) + olderPartitions();
 }
 
 void FFTConvolver::advanceBlock (size_t unitsDone)
@@ -350,8 +429,10 @@ void FFTConvolver::advanceBlock (size_t unitsDone)
     advanceTransforms (unitsDone);
     advanceProducts (unitsDone);
 
+    // The last inverse piece writes the transform buffer, which holds nothing between calls:
+    // finishBlock runs it.
     const size_t pieces = fft.pieceCount();
-    while (stagedUnitsDone() < unitsDone && stagedProductUnits == olderPartitions() && stagedInversePiece < pieces)
+    while (stagedUnitsDone() < unitsDone && stagedProductUnits == olderPartitions() && stagedInversePiece + 1 < pieces)
         inverseTransformStep (stagedInversePiece++);
 }
 
@@ -363,9 +444,9 @@ void FFTConvolver::inverseTransformStep (size_t piece)
         stagedOutputSilent = ! olderActive && silentFlags[current];
     }
     if (! stagedOutputSilent)
-        fft.ifftPiece (piece, fftBuffer.data(), conv.re(), conv.im());
+        fft.ifftPiece (piece, fftBuffer(), scratch->product.re(), scratch->product.im());
     else if (piece + 1 == fft.pieceCount())
-        fftBuffer.setZero();
+        scratch->fftBuffer.setZero();
 }
 
 // The input's transform first (it reads fftBuffer, which then is free), then the deferred
@@ -382,10 +463,8 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
         // doing them, so that its staged work keeps in step behind the owner's.
         if (transform == 0)
         {
-            if (inputOwner == nullptr)
-                silentSegment[current] = stagedInputSilent ? 1 : 0;
             if (inputOwner == nullptr && ! stagedInputSilent)
-                fft.fftPiece (piece, fftBuffer.data(), ownInputRe (current), ownInputIm (current));
+                fft.fftPiece (piece, fftBuffer(), ownInputRe (current), ownInputIm (current));
         }
         else
         {
@@ -394,10 +473,10 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
             {
                 const size_t offset = partition * blockLength;
                 const size_t n = std::min (blockLength, stagedResponseLength - offset);
-                std::memcpy (fftBuffer.data(), stagedResponse + offset, n * sizeof (float));
-                std::fill (fftBuffer.data() + n, fftBuffer.data() + segSize, 0.0f);
+                std::memcpy (fftBuffer(), stagedResponse + offset, n * sizeof (float));
+                std::fill (fftBuffer() + n, fftBuffer() + segSize, 0.0f);
             }
-            fft.fftPiece (piece, fftBuffer.data(), ownRe (partition), ownIm (partition));
+            fft.fftPiece (piece, fftBuffer(), ownRe (partition), ownIm (partition));
         }
         ++stagedPiece;
     }
@@ -426,12 +505,13 @@ void FFTConvolver::advanceProducts (size_t unitsDone)
 
 size_t FFTConvolver::stagedUnitsDone() const noexcept
 {
-    return 2 * (stagedPiece + stagedInversePiece) + stagedProductUnits;
+    return pieceUnits * (stagedPiece + stagedInversePiece) + stagedProductUnits;
 }
 
 void FFTConvolver::finishBlock (float* output)
 {
     advanceBlock (blockWork());
+    inverseTransformStep (stagedInversePiece++);
     emitStep (output, 0, blockLength);
 }
 

@@ -2,11 +2,13 @@
 
 #include "AudioFFT.h"
 #include "Buffer.h"
+#include "ConvolverScratch.h"
 #include "ConvolutionKernels.h"
 #include "ResponseSpectra.h"
 #include "SplitComplex.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace fftconvolver
@@ -37,8 +39,19 @@ public:
         which must have been built the same way (false otherwise). The owner must then be given
         the same input in the same calls of at most B samples, each one just before this
         convolver's, and outlive it:
-        two responses of one input (the two channels of a stereo response) keep the input once. */
-    bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr);
+        two responses of one input (the two channels of a stereo response) keep the input once.
+
+        With sharedScratch the convolver keeps no working memory of its own besides its history,
+        overlap and running sum; every convolver using it must run on one thread, and it must
+        outlive them. With historyStorage (historyFloats floats, 64-byte aligned, outliving
+        the convolver; its contents do not matter, since a block's spectrum is read only once
+        written) the input history lives there, so that a caller can keep many in one
+        allocation. */
+    bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr,
+                      ConvolverScratch* sharedScratch = nullptr, float* historyStorage = nullptr);
+
+    /** Floats of the input history initHistory builds for these arguments. */
+    static size_t historyFloats (size_t blockSize, size_t maxLength) noexcept;
 
     /** Replaces the response without allocating. Returns false and changes nothing when the new
         response needs more partitions than init created, or the convolver was built with
@@ -77,8 +90,9 @@ public:
         Valid only between blocks (no partial block buffered) and with at least one partition.
         beginBlock, any advanceBlock calls, then finishBlock give exactly the floats that
         process (input, output, B) gives; update must not be called in between (deferUpdate
-        may). The work is measured in units (one transform piece: 2, one partition's products
-        over all bins: 1). Allocates nothing. */
+        may). The work is measured in units (one transform piece: 4, one partition's products
+        over all bins: 1). beginBlock reads the input at once; the other convolvers sharing the
+        scratch may run between these calls. Allocates nothing. */
     void beginBlock (const float* input);
     /** Units of one whole block. */
     size_t blockWork() const noexcept;
@@ -90,7 +104,7 @@ public:
     bool blockTransformsResponse() const noexcept { return stagedResponseParts > 0; }
     /** Whether the staged path may be used now. */
     bool isBetweenBlocks() const noexcept { return segCount > 0 && inputBufferFill == 0; }
-    /** Bytes of the input history and working buffers, without a shared response. */
+    /** Bytes of the input history and working buffers, without a shared response or scratch. */
     size_t ownBytes() const noexcept;
 
 private:
@@ -102,22 +116,28 @@ private:
     // part `stride` floats long: the products then walk memory in order, which the processor
     // can fetch ahead.
     SampleBuffer inputSpectra;    // a ring of `capacity` blocks, written backwards (none when shared)
+    float* ownInput = nullptr;    // the ring written: inputSpectra's, or storage given by initHistory
     const float* inputData = nullptr;       // the ring read: its own, or its input owner's
     const char* silentFlags = nullptr;      // silentSegment, its own or its input owner's
     const FFTConvolver* inputOwner = nullptr;
+    // The first convolver reading this one's input: while both run the same blocks, this one
+    // forms the reader's sum of older partitions along with its own, reading each input spectrum
+    // once for both.
+    mutable FFTConvolver* pairedReader = nullptr;
+    bool olderSumGiven = false; // the owner has formed this block's sum of older partitions
     SampleBuffer responseSpectra; // its own response, earliest partition first (none after initHistory)
     const float* responseData = nullptr; // the response in force: its own or shared spectra
     size_t stride = 0;
     size_t capacity = 0; // partitions allocated by init
-    SampleBuffer fftBuffer;
+    std::unique_ptr<ConvolverScratch> privateScratch; // when none is shared
+    ConvolverScratch::Entry* scratch = nullptr;        // transform buffer and product, for one call
     audiofft::AudioFFT fft;
     SplitComplex preMultiplied;
-    SplitComplex conv;
     SampleBuffer overlap;
     size_t current = 0;
-    SampleBuffer inputBuffer;
+    SampleBuffer inputBuffer; // none when reading another's input
     size_t inputBufferFill = 0;
-    std::vector<const float*> pairs; // scratch for the series kernel: 4 pointers per partition
+    std::vector<const float*> pairs; // scratch for the series kernels: up to 3 pointers per partition
     // Per input spectrum: its block was all zeros, so its products would add only zeros; the
     // spectrum is then neither computed nor read. Skipping them leaves every sum as it was (a
     // running sum that starts at +0 never becomes −0, and adding ±0 to it changes nothing).
@@ -142,20 +162,24 @@ private:
 
     const float* inputRe (size_t segment) const noexcept { return inputData + 2 * stride * segment; }
     const float* inputIm (size_t segment) const noexcept { return inputRe (segment) + stride; }
-    float* ownInputRe (size_t segment) noexcept { return inputSpectra.data() + 2 * stride * segment; }
+    float* ownInputRe (size_t segment) noexcept { return ownInput + 2 * stride * segment; }
     float* ownInputIm (size_t segment) noexcept { return ownInputRe (segment) + stride; }
     const float* responseRe (size_t partition) const noexcept { return responseData + 2 * stride * partition; }
     const float* responseIm (size_t partition) const noexcept { return responseRe (partition) + stride; }
     float* ownRe (size_t partition) noexcept { return responseSpectra.data() + 2 * stride * partition; }
     float* ownIm (size_t partition) noexcept { return ownRe (partition) + stride; }
 
-    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner);
+    float* fftBuffer() noexcept { return scratch->fftBuffer.data(); }
+    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner,
+                   ConvolverScratch* sharedScratch, float* historyStorage);
     size_t olderPartitions() const noexcept;
     bool fits (const ResponseSpectra& spectra) const noexcept;
     void transformInput();
     void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
     void takeWaitingResponse();
     bool accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd);
+    bool readerInStep() const noexcept;
+    void formOlderSums();
     void inverseTransformStep (size_t piece);
     void advanceTransforms (size_t unitsDone);
     void advanceProducts (size_t unitsDone);

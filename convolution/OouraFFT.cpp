@@ -1,6 +1,7 @@
 #include "OouraFFT.h"
 #include "VectorClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -203,25 +204,30 @@ std::shared_ptr<const OouraFFT::Tables> sharedTables (size_t newSize)
 }
 } // namespace
 
-void OouraFFT::init (size_t newSize)
+void OouraFFT::init (size_t newSize, double* sharedScratch)
 {
-    if (newSize == size)
+    if (newSize == size && (sharedScratch == nullptr ? scratch == ownScratch.data() : scratch == sharedScratch))
         return;
 
     size = newSize;
     tables = newSize == 0 ? nullptr : sharedTables (newSize);
     w = tables != nullptr ? tables->w.data() : nullptr;
-    work.assign (2 * newSize, 0.0);
+    state.assign (newSize, 0.0);
+    if (sharedScratch != nullptr || newSize == 0)
+        ownScratch = {};
+    else
+        ownScratch.assign (newSize, 0.0);
+    scratch = sharedScratch != nullptr ? sharedScratch : ownScratch.data();
 }
 
-// One stage of the complex transform: reads buffer (piece parity), writes the other. With
-// `inverse` the real and imaginary arrays are exchanged, which turns the positive exponent into
-// the negative one.
+// One stage of the complex transform: an even one reads the state and writes the scratch, an
+// odd one the other way round. With `inverse` the real and imaginary arrays are exchanged, which
+// turns the positive exponent into the negative one.
 void OouraFFT::runStage (size_t index, bool inverse)
 {
     const size_t m = size / 2;
-    double* a[2] = {work.data(), work.data() + m};
-    double* b[2] = {work.data() + 2 * m, work.data() + 3 * m};
+    double* a[2] = {state.data(), state.data() + m};
+    double* b[2] = {scratch, scratch + m};
     double** from = (index % 2 == 0) ? a : b;
     double** to = (index % 2 == 0) ? b : a;
     const size_t r = inverse ? 1 : 0;
@@ -298,37 +304,46 @@ void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict in
     }
 }
 
+/*  Piece 0 brings the input into the state; every later piece runs two stages, so that between
+    pieces the transform lies in the state and the scratch is free; the last piece also ends the
+    transform, from wherever its last stage left the points. */
 size_t OouraFFT::pieceCount() const
 {
-    return size == 0 ? 0 : tables->stages.size() + 2;
+    return size == 0 ? 0 : 1 + std::max<size_t> (1, (tables->stages.size() + 1) / 2);
+}
+
+const double* OouraFFT::runStagesOfPiece (size_t piece, bool inverse)
+{
+    const size_t stages = tables->stages.size();
+    for (size_t index = 2 * (piece - 1); index < std::min (2 * piece, stages); ++index)
+        runStage (index, inverse);
+    return stages % 2 == 0 ? state.data() : scratch;
 }
 
 void OouraFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
 {
     const size_t m = size / 2;
     if (piece == 0)
-        deinterleave (data, work.data(), work.data() + m, m);
-    else if (piece <= tables->stages.size())
-        runStage (piece - 1, false);
-    else
     {
-        const double* result = work.data() + (tables->stages.size() % 2 == 0 ? 0 : 2 * m);
-        rftfsub (result, result + m, re, im);
+        deinterleave (data, state.data(), state.data() + m, m);
+        return;
     }
+    const double* result = runStagesOfPiece (piece, false);
+    if (piece + 1 == pieceCount())
+        rftfsub (result, result + m, re, im);
 }
 
 void OouraFFT::ifftPiece (size_t piece, float* data, const float* re, const float* im)
 {
     const size_t m = size / 2;
     if (piece == 0)
-        rftbsub (re, im, work.data(), work.data() + m);
-    else if (piece <= tables->stages.size())
-        runStage (piece - 1, true);
-    else
     {
-        const double* result = work.data() + (tables->stages.size() % 2 == 0 ? 0 : 2 * m);
-        interleave (result, result + m, 2.0 / static_cast<double> (size), data, m);
+        rftbsub (re, im, state.data(), state.data() + m);
+        return;
     }
+    const double* result = runStagesOfPiece (piece, true);
+    if (piece + 1 == pieceCount())
+        interleave (result, result + m, 2.0 / static_cast<double> (size), data, m);
 }
 
 void OouraFFT::fft (const float* data, float* re, float* im)

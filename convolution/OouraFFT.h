@@ -16,8 +16,8 @@ class OouraFFT : public detail::AudioFFTImpl
 public:
     OouraFFT() = default;
 
-    /** Builds the tables for `size`; returns at once when the size is unchanged. */
-    void init (size_t size) override;
+    /** Builds the tables for `size`; returns at once when the size and scratch are unchanged. */
+    void init (size_t size, double* sharedScratch) override;
     /** Audio thread; allocates nothing. */
     void fft (const float* data, float* re, float* im) override;
     /** Audio thread; allocates nothing. */
@@ -48,9 +48,15 @@ private:
     size_t size = 0;
     std::shared_ptr<const Tables> tables;
     const double* w = nullptr; // tables->w
-    std::vector<double> work;  // two buffers of N/2 complex points, each real parts then imaginary
+    // Two buffers of N/2 complex points, each real parts then imaginary: `state`, which holds a
+    // transform between its pieces, and `scratch`, which holds nothing between pieces and may be
+    // shared.
+    std::vector<double> state;
+    std::vector<double> ownScratch;
+    double* scratch = nullptr;
 
     void runStage (size_t index, bool inverse);
+    const double* runStagesOfPiece (size_t piece, bool inverse);
     void rftfsub (const double* zr, const double* zi, float* outRe, float* outIm) const;
     void rftbsub (const float* inRe, const float* inIm, double* zr, double* zi) const;
 };

@@ -33,15 +33,14 @@ void TwoStageFFTConvolver::reset()
     initialLength = 0;
     headConvolver.reset();
     middleConvolver.reset();
-    middleOutput.clear();
     middlePrecalculated.clear();
     lateConvolver.reset();
     lateOutput.clear();
     latePrecalculated.clear();
     tailInput.clear();
+    inputOwner = nullptr;
     tailInputFill = 0;
     precalculatedPos = 0;
-    backgroundInput.clear();
     hasMiddleStage = false;
     hasLateStage = false;
     latePending = false;
@@ -50,23 +49,39 @@ void TwoStageFFTConvolver::reset()
 
 bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
-    return layOut (headSize, tailSize, ir, irLen, nullptr);
+    return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr, nullptr);
 }
 
 bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
-                                        const TwoStageFFTConvolver* inputOwner)
+                                        const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
+                                        float* historyStorage)
 {
-    if (inputOwner != nullptr
-        && (inputOwner->initialLength != maxLength || inputOwner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize))
-            || inputOwner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
+    if (owner != nullptr
+        && (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize))
+            || owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
         return false;
-    return layOut (headSize, tailSize, nullptr, maxLength, inputOwner);
+    return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch, owner == nullptr ? historyStorage : nullptr);
+}
+
+size_t TwoStageFFTConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+{
+    if (headSize == 0 || tailSize == 0 || maxLength == 0)
+        return 0;
+    const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
+    const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
+    size_t floats = FFTConvolver::historyFloats (h, std::min (t, maxLength));
+    if (maxLength > t)
+        floats += FFTConvolver::historyFloats (h, std::min (t, maxLength - t));
+    if (maxLength > 2 * t)
+        floats += FFTConvolver::historyFloats (t, maxLength - 2 * t);
+    return floats;
 }
 
 // Without a response (ir null) every stage gets only its input history, sized for irLen, or
 // reads the owner's.
 bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
-                                   const TwoStageFFTConvolver* owner)
+                                   const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
+                                   float* historyStorage)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -80,12 +95,16 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     tailBlockSize = nextPowerOfTwo (tailSize);
     initialLength = irLen;
     const size_t t = tailBlockSize;
-    auto initStage = [ir] (FFTConvolver& stage, size_t blockSize, size_t offset, size_t length,
-                           const FFTConvolver* ownerStage) {
+    auto initStage = [ir, sharedScratch, &historyStorage] (FFTConvolver& stage, size_t blockSize, size_t offset,
+                                                           size_t length, const FFTConvolver* ownerStage) {
         if (ir != nullptr)
+        {
             stage.init (blockSize, ir + offset, length);
-        else
-            stage.initHistory (blockSize, length, ownerStage);
+            return;
+        }
+        stage.initHistory (blockSize, length, ownerStage, sharedScratch, historyStorage);
+        if (historyStorage != nullptr)
+            historyStorage += FFTConvolver::historyFloats (blockSize, length);
     };
 
     headLength = std::min (t, irLen);
@@ -96,7 +115,6 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
         middleLength = std::min (t, irLen - t);
         initStage (middleConvolver, headBlockSize, t, middleLength,
                    owner != nullptr ? &owner->middleConvolver : nullptr);
-        middleOutput.resize (t);
         middlePrecalculated.resize (t);
         hasMiddleStage = true;
     }
@@ -107,11 +125,12 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
         initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
         lateOutput.resize (t);
         latePrecalculated.resize (t);
-        backgroundInput.resize (t);
         hasLateStage = true;
     }
 
-    if (middlePrecalculated.size() > 0 || latePrecalculated.size() > 0)
+    // A convolver reading another's input history reads none of its input samples.
+    inputOwner = owner;
+    if (owner == nullptr && (hasMiddleStage || hasLateStage))
         tailInput.resize (t);
 
     tailInputFill = 0;
@@ -161,7 +180,7 @@ bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, siz
         return false;
 
     // Work already under way belongs to a window the old response was in force for.
-    waitForBackgroundProcessing();
+    finishLateWork();
     load (ir, fallbackIr, irLen, false);
     return true;
 }
@@ -215,10 +234,17 @@ void TwoStageFFTConvolver::load (const float* ir, const float* fallbackIr, size_
         lateConvolver.update (late, lateLength);
 }
 
+// The window's input: its own, or, for a convolver reading another's input history, its
+// owner's, which its stages never read but take as their input argument.
+const float* TwoStageFFTConvolver::windowInput() const noexcept
+{
+    return inputOwner != nullptr ? inputOwner->tailInput.data() : tailInput.data();
+}
+
 void TwoStageFFTConvolver::process (const float* input, float* output, size_t len)
 {
     headConvolver.process (input, output, len);
-    if (tailInput.size() == 0)
+    if (! hasMiddleStage && ! hasLateStage)
         return;
 
     const size_t h = headBlockSize;
@@ -235,23 +261,22 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
             Sum (out, out, latePrecalculated.data() + precalculatedPos, n);
         precalculatedPos += n;
 
-        std::memcpy (tailInput.data() + tailInputFill, input + processed, n * sizeof (float));
+        if (inputOwner == nullptr)
+            std::memcpy (tailInput.data() + tailInputFill, input + processed, n * sizeof (float));
         tailInputFill += n;
 
         if (hasMiddleStage && tailInputFill % h == 0)
         {
             const size_t start = tailInputFill - h;
-            middleConvolver.process (tailInput.data() + start, middleOutput.data() + start, h);
-            if (tailInputFill == t)
-                middleOutput.swap (middlePrecalculated);
+            // This window has read these samples of the last one's result: the next takes their place.
+            middleConvolver.process (windowInput() + start, middlePrecalculated.data() + start, h);
         }
 
-        if (hasLateStage && tailInputFill == t && backgroundInput.size() == t && lateOutput.size() == t)
+        if (hasLateStage && tailInputFill == t)
         {
-            waitForBackgroundProcessing();
+            finishLateWork();
             lateOutput.swap (latePrecalculated);
-            backgroundInput.copyFrom (tailInput);
-            startBackgroundProcessing();
+            startLateWork();
         }
         else if (latePending && tailInputFill % h == 0)
         {
@@ -270,33 +295,28 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
 void TwoStageFFTConvolver::setSchedule (Schedule newSchedule)
 {
     if (newSchedule == Schedule::whole)
-        waitForBackgroundProcessing();
+        finishLateWork();
     schedule = newSchedule;
 }
 
-void TwoStageFFTConvolver::startBackgroundProcessing()
+void TwoStageFFTConvolver::startLateWork()
 {
     if (schedule == Schedule::whole)
     {
-        doBackgroundProcessing();
+        lateConvolver.process (windowInput(), lateOutput.data(), tailBlockSize);
         return;
     }
-    lateConvolver.beginBlock (backgroundInput.data());
+    lateConvolver.beginBlock (windowInput());
     latePending = true;
     lateStep = 0;
 }
 
-void TwoStageFFTConvolver::waitForBackgroundProcessing()
+void TwoStageFFTConvolver::finishLateWork()
 {
     if (!latePending)
         return;
     lateConvolver.finishBlock (lateOutput.data());
     latePending = false;
-}
-
-void TwoStageFFTConvolver::doBackgroundProcessing()
-{
-    lateConvolver.process (backgroundInput.data(), lateOutput.data(), tailBlockSize);
 }
 
 /*  One H-sized step of the window that follows the one being convolved. The window has
@@ -311,7 +331,7 @@ void TwoStageFFTConvolver::advanceLateWork()
     ++lateStep;
     if (lateStep >= steps)
     {
-        waitForBackgroundProcessing();
+        finishLateWork();
         return;
     }
     const size_t stride = lateConvolver.blockTransformsResponse() ? 1 : (steps + lateSlices - 1) / lateSlices;

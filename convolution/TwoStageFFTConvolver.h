@@ -41,7 +41,7 @@ public:
     TwoStageFFTConvolver();
     TwoStageFFTConvolver (const TwoStageFFTConvolver&) = delete;
     TwoStageFFTConvolver& operator= (const TwoStageFFTConvolver&) = delete;
-    virtual ~TwoStageFFTConvolver();
+    ~TwoStageFFTConvolver();
 
     /** The smaller block size becomes H, the larger T (each rounded up to a power of two).
         False when either is 0. Allocates. */
@@ -54,9 +54,18 @@ public:
         With inputOwner (built by initHistory with the same arguments, false otherwise) the
         stages keep no input history of their own and read the owner's: the owner must be given
         the same input in the same calls of at most the head block size, each one just before
-        this convolver's, and outlive it. */
+        this convolver's, and outlive it. Such a convolver keeps no copy of the input either.
+
+        With sharedScratch the stages share their working memory with every convolver using it
+        (see FFTConvolver::initHistory): all must run on one thread. With historyStorage
+        (historyFloats floats, 64-byte aligned, outliving the convolver) the stages keep
+        their input histories there; a convolver reading another's input ignores it. */
     bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
-                      const TwoStageFFTConvolver* inputOwner = nullptr);
+                      const TwoStageFFTConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
+                      float* historyStorage = nullptr);
+
+    /** Floats of the input histories initHistory builds for these arguments. */
+    static size_t historyFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
 
     /** Reads its response from spectra built for this layout from now on, without transforming,
         copying or allocating; as with deferUpdate, late work under way finishes with the old
@@ -87,14 +96,6 @@ public:
     void setSchedule (Schedule newSchedule);
     Schedule getSchedule() const noexcept { return schedule; }
 
-protected:
-    /** Starts the late stage on the window in the background input. */
-    virtual void startBackgroundProcessing();
-    /** Returns once the late stage's result for the last started window is complete. */
-    virtual void waitForBackgroundProcessing();
-    /** Runs the late convolver over the background input into the late output, T samples. */
-    void doBackgroundProcessing();
-
 private:
     size_t headBlockSize = 0;
     size_t tailBlockSize = 0;
@@ -103,15 +104,14 @@ private:
     size_t lateLength = 0;
     FFTConvolver headConvolver;
     FFTConvolver middleConvolver;
-    SampleBuffer middleOutput;
-    SampleBuffer middlePrecalculated;
+    SampleBuffer middlePrecalculated; // the middle result, each H block replaced by the next window's once read
     FFTConvolver lateConvolver;
     SampleBuffer lateOutput;
     SampleBuffer latePrecalculated;
-    SampleBuffer tailInput;
+    SampleBuffer tailInput; // the window's input; none when reading another's input
+    const TwoStageFFTConvolver* inputOwner = nullptr;
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
-    SampleBuffer backgroundInput;
     bool hasMiddleStage = false;
     bool hasLateStage = false;
     size_t initialLength = 0;
@@ -120,8 +120,14 @@ private:
     bool latePending = false; // a window's late work has been started and is not finished
     size_t lateStep = 0;      // H-sized steps of the window done since it started
 
+    /** Starts the late stage on the window's input, which it reads at once. */
+    void startLateWork();
+    /** Returns once the late stage's result for the last started window is complete. */
+    void finishLateWork();
     void advanceLateWork();
-    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const TwoStageFFTConvolver* owner);
+    const float* windowInput() const noexcept;
+    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const TwoStageFFTConvolver* owner,
+                 ConvolverScratch* sharedScratch, float* historyStorage);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 

@@ -137,11 +137,21 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
     longestTail = plateTails->longest;
 
+    // The histories are most of an engine's memory: in one allocation, the system can give them
+    // large pages, which preparation touches many times faster.
+    for (auto& c : tailConvolvers)
+        c.reset();
+    convolverScratch.clear();
+    const size_t history =
+        fftconvolver::TwoStageFFTConvolver::historyFloats (headBlockSize, tailBlockSize, plateTails->longestResponse);
+    slotHistories.resizeUnzeroed (numSlots * history); // never read before written
     for (size_t k = 0; k < (size_t) numSlots; ++k)
     {
         auto& left = tailConvolvers[2 * k];
-        left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse);
-        tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left);
+        left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, nullptr, &convolverScratch,
+                          slotHistories.data() + k * history);
+        tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left,
+                                               &convolverScratch);
     }
 
     for (auto& v : dryCopies)

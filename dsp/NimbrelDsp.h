@@ -103,6 +103,8 @@ private:
     std::array<std::vector<double>, 2> dryCopies;
     std::vector<float> convolutionInput;
     std::array<std::vector<float>, numConvolvers> tailOutputs;
+    fftconvolver::ConvolverScratch convolverScratch; // shared by the convolvers, which run one after another
+    fftconvolver::SampleBuffer slotHistories;        // every slot's input history, in one allocation
     std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> tailConvolvers;
     size_t headBlockSize = 0, tailBlockSize = 0;
 

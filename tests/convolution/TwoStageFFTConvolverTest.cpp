@@ -158,40 +158,52 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
         EXPECT_EQ (outputs[0], outputs[v]) << "variant " << v;
 }
 
-// Two responses of one input (the channels of a stereo response) with one input history: each
-// output must equal, to the bit, a convolver of its own, across ragged calls (that cross head
-// blocks) and switches to other responses, under both schedules. Building against an owner of
-// another layout is refused.
+// Two responses of one input (the channels of a stereo response) with one input history, and a
+// third convolver with another input run between them, all three sharing their working memory:
+// each output must equal, to the bit, a convolver of its own, across ragged calls (that cross
+// head blocks) and switches to other responses, under both schedules (the spread one leaves
+// transforms half done between calls). Building against an owner of another layout is refused.
 TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
 {
     const auto x = noise (40 * T, 77);
+    const auto otherInput = noise (40 * T, 88);
     const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
-    std::vector<float> responses[2][2] = {{noise (7 * T + 9, 78), noise (7 * T + 9, 79)},
-                                          {noise (3 * T + 1, 80), noise (3 * T + 1, 87)}};
+    // The channels' responses differ in length, in every stage, either way round.
+    std::vector<float> responses[2][2] = {{noise (5 * T + 9, 78), noise (7 * T + 9, 79)},
+                                          {noise (3 * T + 1, 80), noise (T + H + 3, 87)}};
     fftconvolver::TwoStageSpectra spectra[2][2];
     for (size_t r = 0; r < 2; ++r)
         for (size_t ch = 0; ch < 2; ++ch)
             spectra[r][ch].build (H, T, responses[r][ch].data(), responses[r][ch].size());
-    const size_t longest = responses[0][0].size();
+    const size_t longest = responses[0][1].size();
+    const std::vector<float> silence (longest, 0.0f);
 
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
-        TwoStageFFTConvolver owner, reader, alone[2];
-        ASSERT_TRUE (owner.initHistory (H, T, longest));
-        ASSERT_FALSE (reader.initHistory (H, T, longest + T, &owner));
-        ASSERT_FALSE (reader.initHistory (2 * H, T, longest, &owner));
-        ASSERT_TRUE (reader.initHistory (H, T, longest, &owner));
+        fftconvolver::ConvolverScratch scratch;
+        TwoStageFFTConvolver owner, reader, other, alone[2], otherAlone;
+        ASSERT_TRUE (owner.initHistory (H, T, longest, nullptr, &scratch));
+        ASSERT_FALSE (reader.initHistory (H, T, longest + T, &owner, &scratch));
+        ASSERT_FALSE (reader.initHistory (2 * H, T, longest, &owner, &scratch));
+        ASSERT_TRUE (reader.initHistory (H, T, longest, &owner, &scratch));
+        ASSERT_TRUE (other.initHistory (H, T, longest, nullptr, &scratch));
+        other.useResponse (spectra[0][0]);
+        other.setSchedule (schedule);
+        otherAlone.init (H, T, responses[0][1].data(), longest);
+        otherAlone.update (responses[0][0].data(), silence.data(), responses[0][0].size());
+        otherAlone.setSchedule (schedule);
         TwoStageFFTConvolver* shared[2] = {&owner, &reader};
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            alone[ch].init (H, T, responses[0][ch].data(), longest);
+            alone[ch].init (H, T, responses[0][1].data(), longest);
+            alone[ch].update (responses[0][ch].data(), silence.data(), responses[0][ch].size());
             shared[ch]->useResponse (spectra[0][ch]);
             alone[ch].setSchedule (schedule);
             shared[ch]->setSchedule (schedule);
         }
 
-        std::vector<float> expected[2], actual[2];
-        for (size_t ch = 0; ch < 2; ++ch)
+        std::vector<float> expected[3], actual[3];
+        for (size_t ch = 0; ch < 3; ++ch)
             expected[ch].assign (x.size(), 0.0f), actual[ch].assign (x.size(), 0.0f);
         size_t pos = 0;
         for (size_t call = 0; pos < x.size(); ++call)
@@ -201,7 +213,6 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
                 const size_t r = (call / 11) % 2 == 0 ? 1 : 0;
                 for (size_t ch = 0; ch < 2; ++ch)
                 {
-                    const std::vector<float> silence (longest, 0.0f);
                     alone[ch].update (responses[r][ch].data(), silence.data(), responses[r][ch].size());
                     shared[ch]->useResponse (spectra[r][ch]);
                 }
@@ -211,11 +222,15 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
             {
                 alone[ch].process (x.data() + pos, expected[ch].data() + pos, n);
                 shared[ch]->process (x.data() + pos, actual[ch].data() + pos, n);
+                if (ch == 0)
+                    other.process (otherInput.data() + pos, actual[2].data() + pos, n);
             }
+            otherAlone.process (otherInput.data() + pos, expected[2].data() + pos, n);
             pos += n;
         }
         EXPECT_EQ (actual[0], expected[0]);
         EXPECT_EQ (actual[1], expected[1]);
+        EXPECT_EQ (actual[2], expected[2]);
     }
 }
 

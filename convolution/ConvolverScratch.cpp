@@ -1,0 +1,18 @@
+#include "ConvolverScratch.h"
+
+namespace fftconvolver
+{
+ConvolverScratch::Entry::Entry (size_t blockLength)
+    : fftBuffer (2 * blockLength), product (blockLength + 1), fftWork (new double[2 * blockLength]())
+{
+}
+
+ConvolverScratch::Entry& ConvolverScratch::forBlock (size_t blockLength)
+{
+    auto& entry = entries[blockLength];
+    if (entry == nullptr)
+        entry = std::make_unique<Entry> (blockLength);
+    return *entry;
+}
+
+} // namespace fftconvolver
