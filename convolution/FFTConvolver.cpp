@@ -186,6 +186,7 @@ bool FFTConvolver::useResponse (const ResponseSpectra& spectra)
     waitingSpectra = nullptr;
     responseData = spectra.data();
     segCount = spectra.partitions();
+    olderSumGiven = false; // formed by the input's owner with the response before this one
     return true;
 }
 

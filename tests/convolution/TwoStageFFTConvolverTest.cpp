@@ -208,18 +208,17 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
         size_t pos = 0;
         for (size_t call = 0; pos < x.size(); ++call)
         {
-            if (call % 11 == 6)
-            {
-                const size_t r = (call / 11) % 2 == 0 ? 1 : 0;
-                for (size_t ch = 0; ch < 2; ++ch)
-                {
-                    alone[ch].update (responses[r][ch].data(), silence.data(), responses[r][ch].size());
-                    shared[ch]->useResponse (spectra[r][ch]);
-                }
-            }
             const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
             for (size_t ch = 0; ch < 2; ++ch)
             {
+                // Each channel switches just before its own call: the reader's response changes
+                // after the owner has run this block.
+                if (call % 11 == 6)
+                {
+                    const size_t r = (call / 11) % 2 == 0 ? 1 : 0;
+                    alone[ch].update (responses[r][ch].data(), silence.data(), responses[r][ch].size());
+                    shared[ch]->useResponse (spectra[r][ch]);
+                }
                 alone[ch].process (x.data() + pos, expected[ch].data() + pos, n);
                 shared[ch]->process (x.data() + pos, actual[ch].data() + pos, n);
                 if (ch == 0)
