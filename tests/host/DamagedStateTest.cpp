@@ -80,16 +80,38 @@ using namespace nimbrel::test::damage;
 
 constexpr int intMax = std::numeric_limits<int>::max();
 
-// The wrapper's private data as it writes it, but for its count of properties: one property (the
-// bypass flag) is present whatever the count says.
-void writePrivateData (juce::MemoryOutputStream& out, int numProperties)
+// The wrapper's private data (a tree holding the bypass flag) with counts that cannot fit in it.
+void writeHugePropertyCount (juce::MemoryOutputStream& out)
 {
     out.writeString ("JUCEPrivateData");
-    out.writeCompressedInt (numProperties);
+    out.writeCompressedInt (intMax); // properties; one follows
     out.writeString ("Bypass");
     out.writeCompressedInt (1);
     out.writeByte (3); // false
     out.writeCompressedInt (0); // children
+}
+
+void writeHugeArrayCount (juce::MemoryOutputStream& out)
+{
+    out.writeString ("JUCEPrivateData");
+    out.writeCompressedInt (1);
+    out.writeString ("Bypass");
+    out.writeCompressedInt (6); // array marker, count
+    out.writeByte (7);
+    out.writeCompressedInt (intMax);
+}
+
+void writeDeepNesting (juce::MemoryOutputStream& out)
+{
+    out.writeString ("JUCEPrivateData");
+    for (int depth = 0; depth < 200000; ++depth)
+    {
+        out.writeCompressedInt (0); // properties
+        out.writeCompressedInt (1); // children
+        out.writeString ("t");
+    }
+    out.writeCompressedInt (0);
+    out.writeCompressedInt (0);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -106,43 +128,13 @@ INSTANTIATE_TEST_SUITE_P (
                    [] (const auto& s) { return withVst3Component (s, [] (auto& c) { c.setSize (c.getSize() - 1); }); }},
         DamageCase{"vst3CutInHalf", PluginFormat::vst3,
                    [] (const auto& s) { return withVst3Component (s, [] (auto& c) { c.setSize (c.getSize() / 2); }); }},
-        // The private data (a tree holding the bypass flag) with counts that cannot fit in it.
+        // The private data with counts that cannot fit in it, or nested without end.
         DamageCase{"vst3PrivateDataPropertyCountHuge", PluginFormat::vst3,
-                   [] (const auto& s) {
-                       return withVst3PrivateData (s, [] (auto& out) { writePrivateData (out, intMax); });
-                   }},
+                   [] (const auto& s) { return withVst3PrivateData (s, writeHugePropertyCount); }},
         DamageCase{"vst3PrivateDataArrayCountHuge", PluginFormat::vst3,
-                   [] (const auto& s)
-                   {
-                       return withVst3PrivateData (s,
-                                                   [] (auto& out)
-                                                   {
-                                                       out.writeString ("JUCEPrivateData");
-                                                       out.writeCompressedInt (1);
-                                                       out.writeString ("Bypass");
-                                                       out.writeCompressedInt (6); // array marker, count
-                                                       out.writeByte (7);
-                                                       out.writeCompressedInt (intMax);
-                                                   });
-                   }},
+                   [] (const auto& s) { return withVst3PrivateData (s, writeHugeArrayCount); }},
         DamageCase{"vst3PrivateDataNestedDeeply", PluginFormat::vst3,
-                   [] (const auto& s)
-                   {
-                       return withVst3PrivateData (s,
-                                                   [] (auto& out)
-                                                   {
-                                                       out.writeString ("JUCEPrivateData");
-                                                       out.writeCompressedInt (0);
-                                                       out.writeCompressedInt (1);
-
-                                                       for (int depth = 0; depth < 200000; ++depth)
-                                                       {
-                                                           out.writeString ("t");
-                                                           out.writeCompressedInt (0);
-                                                           out.writeCompressedInt (1);
-                                                       }
-                                                   });
-                   }},
+                   [] (const auto& s) { return withVst3PrivateData (s, writeDeepNesting); }},
         DamageCase{"lv2StateCountFarTooLarge", PluginFormat::lv2,
                    [] (const auto& s)
                    {
