@@ -7,7 +7,7 @@
 #include <utility>
 
 #if defined(__linux__)
-    #include <sys/mman.h>
+#include <sys/mman.h>
 #endif
 
 namespace fftconvolver
@@ -47,7 +47,7 @@ public:
         if (n > 0)
             elements = static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t{alignment}));
         count = n;
-        if (! prepareLargeArray())
+        if (!prepareLargeArray())
             setZero();
     }
 

@@ -40,7 +40,6 @@ void ComplexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, con
     ComplexMultiplyAccumulate (result.re(), result.im(), a.re(), a.im(), b.re(), b.im(), result.size());
 }
 
-
 namespace
 {
 // Sixteen floats: one AVX-512 register, two AVX2 or four SSE registers, depending on the clone.
@@ -71,8 +70,8 @@ inline void accumulateProduct (Vec& re, Vec& im, const float* xRe, const float* 
 }
 
 // The same with y given by its parts.
-inline void accumulateProduct (Vec& re, Vec& im, const float* xRe, const float* xIm, const float* yRe,
-                               const float* yIm, size_t offset)
+inline void accumulateProduct (Vec& re, Vec& im, const float* xRe, const float* xIm, const float* yRe, const float* yIm,
+                               size_t offset)
 {
     Vec yr, yi;
     load (yr, yRe + offset);
@@ -175,7 +174,7 @@ void ComplexMultiplyAccumulateSeriesPair (float* __restrict re1, float* __restri
     const size_t full = len / vecLen * vecLen;
     const size_t tailBins = len - full;
     float tail[4][vecLen];
-    float* const results[4] = { re1, im1, re2, im2 };
+    float* const results[4] = {re1, im1, re2, im2};
     for (size_t part = 0; part < 4; ++part)
         for (size_t t = 0; t < tailBins; ++t)
             tail[part][t] = results[part][full + t];

@@ -32,7 +32,7 @@ void ComplexMultiplyAccumulateSeries (float* re, float* im, const float* const* 
     + …, with the same floats as two calls of ComplexMultiplyAccumulateSeries; each input spectrum
     is read once for both. Allocates nothing. */
 void ComplexMultiplyAccumulateSeriesPair (float* re1, float* im1, float* re2, float* im2, const float* const* a1,
-                                          const float* const* a2, const float* const* b, size_t imOffset,
-                                          size_t count, size_t len);
+                                          const float* const* a2, const float* const* b, size_t imOffset, size_t count,
+                                          size_t len);
 
 } // namespace fftconvolver

@@ -19,8 +19,8 @@ public:
     struct Entry
     {
         explicit Entry (size_t blockLength);
-        SampleBuffer fftBuffer;           // 2B samples
-        SplitComplex product;             // B + 1 bins
+        SampleBuffer fftBuffer;            // 2B samples
+        SplitComplex product;              // B + 1 bins
         std::unique_ptr<double[]> fftWork; // 2B doubles for the transforms
     };
 

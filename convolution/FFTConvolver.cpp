@@ -102,7 +102,8 @@ bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTCon
         return false;
     const size_t length = nextPowerOfTwo (blockSize);
     const size_t partitions = historyPartitions (length, maxLength);
-    if (owner != nullptr && (owner->blockLength != length || owner->capacity != partitions || owner->inputOwner != nullptr))
+    if (owner != nullptr &&
+        (owner->blockLength != length || owner->capacity != partitions || owner->inputOwner != nullptr))
         return false;
     return allocate (blockSize, partitions, false, owner, sharedScratch, historyStorage);
 }
@@ -180,7 +181,7 @@ bool FFTConvolver::fits (const ResponseSpectra& spectra) const noexcept
 
 bool FFTConvolver::useResponse (const ResponseSpectra& spectra)
 {
-    if (! fits (spectra))
+    if (!fits (spectra))
         return false;
     waitingResponse = nullptr;
     waitingSpectra = nullptr;
@@ -192,7 +193,7 @@ bool FFTConvolver::useResponse (const ResponseSpectra& spectra)
 
 bool FFTConvolver::deferResponse (const ResponseSpectra& spectra)
 {
-    if (! fits (spectra))
+    if (!fits (spectra))
         return false;
     waitingResponse = nullptr;
     waitingSpectra = &spectra;
@@ -201,10 +202,10 @@ bool FFTConvolver::deferResponse (const ResponseSpectra& spectra)
 
 size_t FFTConvolver::ownBytes() const noexcept
 {
-    return (inputSpectra.size() + responseSpectra.size() + overlap.size() + inputBuffer.size()
-            + 2 * preMultiplied.size())
-               * sizeof (float)
-           + (privateScratch != nullptr ? (segSize + 2 * complexSize) * sizeof (float) + segSize * sizeof (double) : 0);
+    return (inputSpectra.size() + responseSpectra.size() + overlap.size() + inputBuffer.size() +
+            2 * preMultiplied.size()) *
+               sizeof (float) +
+           (privateScratch != nullptr ? (segSize + 2 * complexSize) * sizeof (float) + segSize * sizeof (double) : 0);
 }
 
 bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
@@ -262,7 +263,7 @@ void FFTConvolver::combinePartitionZero()
 {
     auto& conv = scratch->product;
     conv.copyFrom (preMultiplied);
-    if (segCount > 0 && ! silentFlags[current])
+    if (segCount > 0 && !silentFlags[current])
         ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
                                    responseIm (0), complexSize);
 }
@@ -311,8 +312,8 @@ bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t b
 bool FFTConvolver::readerInStep() const noexcept
 {
     const auto* reader = pairedReader;
-    return reader != nullptr && reader->inputBufferFill == 0 && reader->current == current
-           && reader->waitingResponse == nullptr && reader->waitingSpectra == nullptr && reader->segCount > 0;
+    return reader != nullptr && reader->inputBufferFill == 0 && reader->current == current &&
+           reader->waitingResponse == nullptr && reader->waitingSpectra == nullptr && reader->segCount > 0;
 }
 
 // This block's sum of older partitions, and the paired reader's with it when it is in step: the
@@ -321,7 +322,7 @@ bool FFTConvolver::readerInStep() const noexcept
 void FFTConvolver::formOlderSums()
 {
     preMultiplied.setZero();
-    if (! readerInStep())
+    if (!readerInStep())
     {
         olderActive = accumulateOlderPartitions (1, segCount, 0, complexSize);
         return;
@@ -384,7 +385,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
             formOlderSums();
 
         combinePartitionZero();
-        if (olderActive || ! silentFlags[current])
+        if (olderActive || !silentFlags[current])
             fft.ifft (fftBuffer(), scratch->product.re(), scratch->product.im());
         else
             scratch->fftBuffer.setZero(); // the transform of zeros, up to the sign of zero
@@ -442,9 +443,9 @@ void FFTConvolver::inverseTransformStep (size_t piece)
     if (piece == 0)
     {
         combinePartitionZero();
-        stagedOutputSilent = ! olderActive && silentFlags[current];
+        stagedOutputSilent = !olderActive && silentFlags[current];
     }
-    if (! stagedOutputSilent)
+    if (!stagedOutputSilent)
         fft.ifftPiece (piece, fftBuffer(), scratch->product.re(), scratch->product.im());
     else if (piece + 1 == fft.pieceCount())
         scratch->fftBuffer.setZero();
@@ -464,7 +465,7 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
         // doing them, so that its staged work keeps in step behind the owner's.
         if (transform == 0)
         {
-            if (inputOwner == nullptr && ! stagedInputSilent)
+            if (inputOwner == nullptr && !stagedInputSilent)
                 fft.fftPiece (piece, fftBuffer(), ownInputRe (current), ownInputIm (current));
         }
         else

@@ -115,22 +115,22 @@ private:
     // Spectra side by side in one array each, every one its real then its imaginary part, each
     // part `stride` floats long: the products then walk memory in order, which the processor
     // can fetch ahead.
-    SampleBuffer inputSpectra;    // a ring of `capacity` blocks, written backwards (none when shared)
-    float* ownInput = nullptr;    // the ring written: inputSpectra's, or storage given by initHistory
-    const float* inputData = nullptr;       // the ring read: its own, or its input owner's
-    const char* silentFlags = nullptr;      // silentSegment, its own or its input owner's
+    SampleBuffer inputSpectra;         // a ring of `capacity` blocks, written backwards (none when shared)
+    float* ownInput = nullptr;         // the ring written: inputSpectra's, or storage given by initHistory
+    const float* inputData = nullptr;  // the ring read: its own, or its input owner's
+    const char* silentFlags = nullptr; // silentSegment, its own or its input owner's
     const FFTConvolver* inputOwner = nullptr;
     // The first convolver reading this one's input: while both run the same blocks, this one
     // forms the reader's sum of older partitions along with its own, reading each input spectrum
     // once for both.
     mutable FFTConvolver* pairedReader = nullptr;
-    bool olderSumGiven = false; // the owner has formed this block's sum of older partitions
-    SampleBuffer responseSpectra; // its own response, earliest partition first (none after initHistory)
+    bool olderSumGiven = false;          // the owner has formed this block's sum of older partitions
+    SampleBuffer responseSpectra;        // its own response, earliest partition first (none after initHistory)
     const float* responseData = nullptr; // the response in force: its own or shared spectra
     size_t stride = 0;
-    size_t capacity = 0; // partitions allocated by init
+    size_t capacity = 0;                              // partitions allocated by init
     std::unique_ptr<ConvolverScratch> privateScratch; // when none is shared
-    ConvolverScratch::Entry* scratch = nullptr;        // transform buffer and product, for one call
+    ConvolverScratch::Entry* scratch = nullptr;       // transform buffer and product, for one call
     audiofft::AudioFFT fft;
     SplitComplex preMultiplied;
     SampleBuffer overlap;

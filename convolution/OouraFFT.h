@@ -39,8 +39,8 @@ public:
         that size while any uses them. */
     struct Tables
     {
-        std::vector<double> w;   // per-stage twiddles W^p, W^2p, W^3p, then the split step's cosines
-        size_t splitTable = 0;   // offset of the split step's cosine table in w
+        std::vector<double> w; // per-stage twiddles W^p, W^2p, W^3p, then the split step's cosines
+        size_t splitTable = 0; // offset of the split step's cosine table in w
         std::vector<Stage> stages;
     };
 

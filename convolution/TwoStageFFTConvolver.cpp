@@ -56,11 +56,12 @@ bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t
                                         const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
                                         float* historyStorage)
 {
-    if (owner != nullptr
-        && (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize))
-            || owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
+    if (owner != nullptr &&
+        (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
+         owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
         return false;
-    return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch, owner == nullptr ? historyStorage : nullptr);
+    return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch,
+                   owner == nullptr ? historyStorage : nullptr);
 }
 
 size_t TwoStageFFTConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
@@ -96,7 +97,8 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     initialLength = irLen;
     const size_t t = tailBlockSize;
     auto initStage = [ir, sharedScratch, &historyStorage] (FFTConvolver& stage, size_t blockSize, size_t offset,
-                                                           size_t length, const FFTConvolver* ownerStage) {
+                                                           size_t length, const FFTConvolver* ownerStage)
+    {
         if (ir != nullptr)
         {
             stage.init (blockSize, ir + offset, length);
@@ -140,8 +142,8 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
 
 bool TwoStageFFTConvolver::useResponse (const TwoStageSpectra& spectra)
 {
-    if (spectra.head.blockSize() != headBlockSize || spectra.late.blockSize() != tailBlockSize
-        || spectra.length() > initialLength || spectra.length() == 0)
+    if (spectra.head.blockSize() != headBlockSize || spectra.late.blockSize() != tailBlockSize ||
+        spectra.length() > initialLength || spectra.length() == 0)
         return false;
 
     headConvolver.useResponse (spectra.head);
@@ -161,9 +163,7 @@ bool TwoStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, 
     if (headSize > tailSize)
         std::swap (headSize, tailSize);
     const size_t h = nextPowerOfTwo (headSize), t = nextPowerOfTwo (tailSize);
-    auto part = [&] (size_t offset, size_t length) {
-        return offset < irLen ? std::min (length, irLen - offset) : 0;
-    };
+    auto part = [&] (size_t offset, size_t length) { return offset < irLen ? std::min (length, irLen - offset) : 0; };
     head.build (h, ir, part (0, t));
     middle.build (h, ir + std::min (t, irLen), part (t, t));
     late.build (t, ir + std::min (2 * t, irLen), part (2 * t, irLen));
@@ -244,7 +244,7 @@ const float* TwoStageFFTConvolver::windowInput() const noexcept
 void TwoStageFFTConvolver::process (const float* input, float* output, size_t len)
 {
     headConvolver.process (input, output, len);
-    if (! hasMiddleStage && ! hasLateStage)
+    if (!hasMiddleStage && !hasLateStage)
         return;
 
     const size_t h = headBlockSize;

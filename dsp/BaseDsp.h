@@ -43,9 +43,9 @@ public:
     int getLatency() const noexcept { return latency; }
 
 protected:
-    int latency = 0;        // samples reported to the host; the reverb never changes it from 0
-    int blockSize = 0;      // maximum samples per block of the last preparation
-    double sampleRate = 0;  // Hz, of the last preparation
+    int latency = 0;       // samples reported to the host; the reverb never changes it from 0
+    int blockSize = 0;     // maximum samples per block of the last preparation
+    double sampleRate = 0; // Hz, of the last preparation
     int numInputChannels = 0;
     int numOutputChannels = 0;
     BaseProcessor& processor;

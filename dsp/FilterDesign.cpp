@@ -7,33 +7,33 @@ namespace QVT::FilterDesign
 {
 namespace
 {
-    constexpr double pi = 3.141592653589793;
+constexpr double pi = 3.141592653589793;
 
-    struct Angle
-    {
-        double sine, cosine;
-    };
+struct Angle
+{
+    double sine, cosine;
+};
 
-    Angle angleFor (double frequency, double sampleRate)
-    {
-        const double f = std::min (frequency, 0.995 * sampleRate / 2.0);
-        const double omega = 2.0 * pi * f / sampleRate;
-        return { std::sin (omega), std::cos (omega) };
-    }
+Angle angleFor (double frequency, double sampleRate)
+{
+    const double f = std::min (frequency, 0.995 * sampleRate / 2.0);
+    const double omega = 2.0 * pi * f / sampleRate;
+    return {std::sin (omega), std::cos (omega)};
+}
 
-    // Exchanging numerator and denominator turns a boost into the matching cut:
-    // H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) becomes 1 / H(z),
-    // renormalised so that the new a0 (the old b0) is 1.
-    Biquad inverse (const Biquad& h)
-    {
-        Biquad inv;
-        inv.b0 = 1.0 / h.b0;
-        inv.b1 = h.a1 / h.b0;
-        inv.b2 = h.a2 / h.b0;
-        inv.a1 = h.b1 / h.b0;
-        inv.a2 = h.b2 / h.b0;
-        return inv;
-    }
+// Exchanging numerator and denominator turns a boost into the matching cut:
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) becomes 1 / H(z),
+// renormalised so that the new a0 (the old b0) is 1.
+Biquad inverse (const Biquad& h)
+{
+    Biquad inv;
+    inv.b0 = 1.0 / h.b0;
+    inv.b1 = h.a1 / h.b0;
+    inv.b2 = h.a2 / h.b0;
+    inv.a1 = h.b1 / h.b0;
+    inv.a2 = h.b2 / h.b0;
+    return inv;
+}
 } // namespace
 
 Biquad bassCut (double frequency, double sampleRate)
@@ -55,7 +55,7 @@ Biquad bassCut (double frequency, double sampleRate)
 Biquad wetLowShelfCut (double sampleRate)
 {
     const auto [sine, cosine] = angleFor (53.9, sampleRate);
-    const double A = 1.2838077704724755;       // 4.34 dB shelf
+    const double A = 1.2838077704724755;        // 4.34 dB shelf
     const double twoSqrtA = 2.2661048258829295; // 2 sqrt A
     const double alpha = sine / 1.42;
     const double k = twoSqrtA * alpha;

@@ -12,57 +12,56 @@ namespace QVT
 {
 namespace
 {
-    // The input enters the wet path, and the mix leaves it, with this gain (+0.21 dB each).
-    constexpr double levelTrim = 1.024911;
-    // Level of each tail sample in the reverb sum, set for the stored responses' peaks.
-    constexpr float tailGain = 0.014f;
-    // +14.5 dB, so that the meter's scale reads a typical mix near its top.
-    constexpr double meterGain = 5.308844442309884;
+// The input enters the wet path, and the mix leaves it, with this gain (+0.21 dB each).
+constexpr double levelTrim = 1.024911;
+// Level of each tail sample in the reverb sum, set for the stored responses' peaks.
+constexpr float tailGain = 0.014f;
+// +14.5 dB, so that the meter's scale reads a typical mix near its top.
+constexpr double meterGain = 5.308844442309884;
 
-    // Makes up for the level differences of the responses between host rates.
-    double rateGainFor (double rate)
-    {
-        if (rate < 48000.0)
-            return 1.0;
-        if (rate < 88200.0)
-            return 0.6894455931709226;
-        if (rate < 96000.0)
-            return 0.24266100950824154;
-        if (rate < 176400.0)
-            return 0.1798870915128788;
-        if (rate < 192000.0)
-            return 0.06237348354824192;
-        return 0.04786300923226385;
-    }
+// Makes up for the level differences of the responses between host rates.
+double rateGainFor (double rate)
+{
+    if (rate < 48000.0)
+        return 1.0;
+    if (rate < 88200.0)
+        return 0.6894455931709226;
+    if (rate < 96000.0)
+        return 0.24266100950824154;
+    if (rate < 176400.0)
+        return 0.1798870915128788;
+    if (rate < 192000.0)
+        return 0.06237348354824192;
+    return 0.04786300923226385;
+}
 
-    // Samples without a damper change after which a change from the host is applied.
-    int switchWaitFor (double rate)
-    {
-        if (rate <= 50000.0)
-            return 49152;
-        if (rate <= 100000.0)
-            return 98304;
-        return 196608;
-    }
+// Samples without a damper change after which a change from the host is applied.
+int switchWaitFor (double rate)
+{
+    if (rate <= 50000.0)
+        return 49152;
+    if (rate <= 100000.0)
+        return 98304;
+    return 196608;
+}
 
-    // Damper selections name a tail by truncation; anything outside 0..9 takes the nearest end.
-    int tailIndexFor (float selection)
-    {
-        if (! (selection >= 0.0f))
-            return 0;
-        if (selection >= float (NimbrelDsp::numTails - 1))
-            return NimbrelDsp::numTails - 1;
-        return (int) selection;
-    }
+// Damper selections name a tail by truncation; anything outside 0..9 takes the nearest end.
+int tailIndexFor (float selection)
+{
+    if (!(selection >= 0.0f))
+        return 0;
+    if (selection >= float (NimbrelDsp::numTails - 1))
+        return NimbrelDsp::numTails - 1;
+    return (int)selection;
+}
 
-    float clampUnit (float value)
-    {
-        return std::clamp (value, 0.0f, 1.0f);
-    }
+float clampUnit (float value)
+{
+    return std::clamp (value, 0.0f, 1.0f);
+}
 } // namespace
 
-NimbrelDsp::NimbrelDsp (BaseProcessor& owner)
-    : BaseDsp (owner), preDelayLine (std::make_unique<DSP::CircularBuffer>())
+NimbrelDsp::NimbrelDsp (BaseProcessor& owner) : BaseDsp (owner), preDelayLine (std::make_unique<DSP::CircularBuffer>())
 {
 }
 
@@ -79,7 +78,7 @@ void NimbrelDsp::prepareToPlay (double newSampleRate, int newBlockSize, int inpu
 
     // Rates below 1 Hz (or not a number) leave nothing to design filters or size lines for;
     // the engine then passes audio through untouched until a usable preparation.
-    if (! (newSampleRate >= 1.0 && std::isfinite (newSampleRate)))
+    if (!(newSampleRate >= 1.0 && std::isfinite (newSampleRate)))
     {
         prepared = false;
         sampleRate = newSampleRate;
@@ -90,8 +89,8 @@ void NimbrelDsp::prepareToPlay (double newSampleRate, int newBlockSize, int inpu
         return;
     }
 
-    if (! prepared || newSampleRate != sampleRate || newBlockSize != blockSize || inputs != numInputChannels
-        || outputs != numOutputChannels)
+    if (!prepared || newSampleRate != sampleRate || newBlockSize != blockSize || inputs != numInputChannels ||
+        outputs != numOutputChannels)
         rebuild (newSampleRate, newBlockSize, inputs, outputs);
 
     resetRunningState();
@@ -108,23 +107,23 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     monoToStereo = inputs == 1 && outputs == 2;
     smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
 
-    auto* line = preDelayLine->realloc (std::min (std::max (inputs, outputs), 2), (int) sampleRate);
+    auto* line = preDelayLine->realloc (std::min (std::max (inputs, outputs), 2), (int)sampleRate);
     preDelayLine.release(); // now owned by its successor as the predecessor
     preDelayLine.reset (line);
 
-    wetSections = { FilterDesign::wetLowShelfCut (sampleRate), FilterDesign::wetPeakDip (sampleRate),
-                     FilterDesign::wetHighShelf (sampleRate) };
+    wetSections = {FilterDesign::wetLowShelfCut (sampleRate), FilterDesign::wetPeakDip (sampleRate),
+                   FilterDesign::wetHighShelf (sampleRate)};
     meterFilter = FilterDesign::meterLowPass (sampleRate);
-    channelWetGains = { 1.0, 1.0 };
+    channelWetGains = {1.0, 1.0};
 
     rateGain = rateGainFor (sampleRate);
 
     for (auto& v : tailOutputs)
-        v.assign ((size_t) capacity, 0.0f);
-    convolutionInput.assign ((size_t) capacity, 0.0f);
-    currentConvolver = { 0, 1 };
+        v.assign ((size_t)capacity, 0.0f);
+    convolutionInput.assign ((size_t)capacity, 0.0f);
+    currentConvolver = {0, 1};
 
-    headBlockSize = fftconvolver::nextPowerOfTwo ((size_t) newBlockSize);
+    headBlockSize = fftconvolver::nextPowerOfTwo ((size_t)newBlockSize);
     tailBlockSize = 2 * headBlockSize > 8192 ? 2 * headBlockSize : 8192;
 
     remainingTime.fill (0);
@@ -145,7 +144,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     const size_t history =
         fftconvolver::TwoStageFFTConvolver::historyFloats (headBlockSize, tailBlockSize, plateTails->longestResponse);
     slotHistories.resizeUnzeroed (numSlots * history); // never read before written
-    for (size_t k = 0; k < (size_t) numSlots; ++k)
+    for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
         auto& left = tailConvolvers[2 * k];
         left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, nullptr, &convolverScratch,
@@ -155,15 +154,15 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     }
 
     for (auto& v : dryCopies)
-        v.assign ((size_t) capacity, 0.0);
-    fadedInput.assign ((size_t) capacity, 0.0f);
+        v.assign ((size_t)capacity, 0.0);
+    fadedInput.assign ((size_t)capacity, 0.0f);
 
     // One channel keeps unit gain, the other is attenuated by the stored number of dB.
     const float attenuation = std::pow (10.0f, -gainCorrect[1] / 20.0f);
     if (gainCorrect[0] == 0.0f)
-        channelWetGains = { 1.0, (double) attenuation };
+        channelWetGains = {1.0, (double)attenuation};
     else
-        channelWetGains = { (double) attenuation, 1.0 };
+        channelWetGains = {(double)attenuation, 1.0};
 
     // The controls keep their values; those that depend on the rate are designed anew.
     prepared = true;
@@ -174,7 +173,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     // to fade from. A change that was still waiting is carried out by this.
     currentSlot = 0;
     damperInUse = tailIndexFor (damperSelection);
-    slotTailLength[0] = plateTails->lengths[(size_t) damperInUse];
+    slotTailLength[0] = plateTails->lengths[(size_t)damperInUse];
     loadPendingTail();
     fadingActive = 0;
     delayCounter = 0;
@@ -185,7 +184,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 void NimbrelDsp::setBassCut (float value)
 {
     if (sampleRate > 0.0)
-        bassCutFilter = FilterDesign::bassCut (990.0 * (double) value + 10.0, sampleRate);
+        bassCutFilter = FilterDesign::bassCut (990.0 * (double)value + 10.0, sampleRate);
 }
 
 void NimbrelDsp::resetRunningState()
@@ -205,7 +204,7 @@ void NimbrelDsp::resetRunningState()
 void NimbrelDsp::parameterChanged (int index, float value)
 {
     // A value that is not a number would stay in the filters and smoothers for good.
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return;
 
     // Values that arrive before the first block after a preparation (a restored project, the
@@ -262,10 +261,10 @@ double NimbrelDsp::getMeterValue (int index)
 double NimbrelDsp::getTailLengthSeconds() const
 {
     if (prepared)
-        return (double) longestTail / sampleRate + 0.1 + 0.5;
+        return (double)longestTail / sampleRate + 0.1 + 0.5;
 
     const auto longestStored = IR::tail (48000, numTails - 1);
-    return (double) longestStored.length / 48000.0 + 0.1 + 0.5;
+    return (double)longestStored.length / 48000.0 + 0.1 + 0.5;
 }
 
 //==============================================================================
@@ -282,7 +281,7 @@ void NimbrelDsp::processDouble (int numSamples, const double* const* inputs, dou
 template <typename Sample>
 void NimbrelDsp::process (int numSamples, const Sample* const* inputs, Sample* const* outputs)
 {
-    if (! prepared)
+    if (!prepared)
         return;
 
     ScopedFlushDenormals flushDenormals;
@@ -308,7 +307,7 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
     const int numReverbChannels = std::min (numOutputs, 2);
 
     // Missing input channels read as silence.
-    const Sample* in[2] = { nullptr, nullptr };
+    const Sample* in[2] = {nullptr, nullptr};
     if (monoToStereo)
         in[0] = in[1] = inputs[0];
     else
@@ -325,7 +324,7 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
         return;
     }
 
-    const auto length = (size_t) n;
+    const auto length = (size_t)n;
 
     // Input stage: keep the dry samples, feed the bass-cut mono sum to the convolvers. A sample
     // that is not finite would poison the filters and convolvers for good, so the wet path
@@ -335,8 +334,8 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
         const double share = 1.0 / numReverbChannels;
         for (size_t i = 0; i < length; ++i)
         {
-            const double x0 = in[0] != nullptr ? (double) in[0][(size_t) offset + i] : 0.0;
-            const double x1 = in[1] != nullptr ? (double) in[1][(size_t) offset + i] : 0.0;
+            const double x0 = in[0] != nullptr ? (double)in[0][(size_t)offset + i] : 0.0;
+            const double x1 = in[1] != nullptr ? (double)in[1][(size_t)offset + i] : 0.0;
             dryCopies[0][i] = x0;
             dryCopies[1][i] = x1;
 
@@ -344,10 +343,10 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
             if (numOutputs != 1)
                 mono += (std::isfinite (x1) ? x1 : 0.0) * share;
 
-            auto u = (float) (mono * levelTrim);
-            if (! std::isfinite (u))
+            auto u = (float)(mono * levelTrim);
+            if (!std::isfinite (u))
                 u = 0.0f;
-            convolutionInput[i] = (float) bassCutFilter.processTransposed (u, bassCutState);
+            convolutionInput[i] = (float)bassCutFilter.processTransposed (u, bassCutState);
         }
     }
     else
@@ -364,32 +363,32 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
         preDelay += (preDelayTarget - preDelay) * smoothingCoefficient;
         mix += (mixTarget - mix) * smoothingCoefficient;
 
-        double wet[2] = { 0.0, 0.0 };
-        const auto delaySamples = (int) preDelay;
+        double wet[2] = {0.0, 0.0};
+        const auto delaySamples = (int)preDelay;
         const double fraction = preDelay - delaySamples;
 
         for (int ch = 0; ch < numReverbChannels; ++ch)
         {
-            double w = processPlateReverb (i, (size_t) ch);
+            double w = processPlateReverb (i, (size_t)ch);
             for (size_t s = 0; s < wetSections.size(); ++s)
-                w = wetSections[s].processTransposed (w, wetStates[(size_t) ch][s]);
+                w = wetSections[s].processTransposed (w, wetStates[(size_t)ch][s]);
 
             // Linear interpolation between the two samples around the smoothed delay.
             preDelayLine->write (ch, w);
             const double a = preDelayLine->read (ch, delaySamples);
             const double b = preDelayLine->read (ch, delaySamples + 1);
-            wet[ch] = (a + (b - a) * fraction) * channelWetGains[(size_t) ch] * rateGain;
+            wet[ch] = (a + (b - a) * fraction) * channelWetGains[(size_t)ch] * rateGain;
         }
 
         double candidate = 0.0;
         for (int ch = 0; ch < numReverbChannels; ++ch)
         {
-            const double dry = dryCopies[(size_t) ch][i];
+            const double dry = dryCopies[(size_t)ch][i];
             const bool finite = std::isfinite (dry);
             const double m = (finite ? dry : 0.0) * levelTrim;
             const double mixed = ((wet[ch] - m) * mix + m) * levelTrim;
 
-            outputs[ch][(size_t) offset + i] = (Sample) (finite ? dry + (mixed - dry) * powerGain : dry);
+            outputs[ch][(size_t)offset + i] = (Sample)(finite ? dry + (mixed - dry) * powerGain : dry);
 
             const double channelCandidate = mixed * meterGain;
             if (ch == 0 || std::abs (channelCandidate) >= std::abs (candidate))
@@ -397,7 +396,7 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
         }
 
         double x = std::abs (candidate);
-        if (! std::isfinite (x))
+        if (!std::isfinite (x))
             x = 0.0;
         meterValue.store (meterFilter.processDirect (x, meterState, 0.0, 1.0), std::memory_order_relaxed);
     }
@@ -411,12 +410,12 @@ void NimbrelDsp::setDamper (float value)
     damperSelection = value;
 
     // A change from the host during playback waits until the damper has rested for a while.
-    if (! inPreparation && ! applyNow)
+    if (!inPreparation && !applyNow)
     {
         delayCounter = 1;
         return;
     }
-    if (! prepared)
+    if (!prepared)
         return;
 
     // Before the first block after a preparation: a value equal to the tail in use changes
@@ -427,7 +426,7 @@ void NimbrelDsp::setDamper (float value)
         if (selected != damperInUse)
         {
             damperInUse = selected;
-            slotTailLength[(size_t) currentSlot] = plateTails->lengths[(size_t) selected];
+            slotTailLength[(size_t)currentSlot] = plateTails->lengths[(size_t)selected];
             loadPendingTail();
         }
         applyNow = false;
@@ -440,20 +439,20 @@ void NimbrelDsp::setDamper (float value)
     currentSlot = slot;
 
     damperInUse = selected;
-    const size_t length = plateTails->lengths[(size_t) damperInUse];
-    slotTailLength[(size_t) slot] = length;
+    const size_t length = plateTails->lengths[(size_t)damperInUse];
+    slotTailLength[(size_t)slot] = length;
 
     // The new slot is heard from 0.1 s on and at full level one second later; the old slot takes
     // full input for 0.12 s more, then fades it out over a second and rings out.
-    const int tenth = (int) (sampleRate * 0.1);
+    const int tenth = (int)(sampleRate * 0.1);
     outputFadePosition.fill (-tenth);
-    inputFadePosition[(size_t) previousSlot] = -1.2 * tenth;
+    inputFadePosition[(size_t)previousSlot] = -1.2 * tenth;
 
-    const auto oldSlot = (size_t) previousSlot;
-    const double longer = (double) std::max (slotTailLength[oldSlot], length);
-    remainingTime[oldSlot] = (int) (longer + sampleRate + 1.2 * tenth);
+    const auto oldSlot = (size_t)previousSlot;
+    const double longer = (double)std::max (slotTailLength[oldSlot], length);
+    remainingTime[oldSlot] = (int)(longer + sampleRate + 1.2 * tenth);
 
-    currentConvolver = { 2 * slot, 2 * slot + 1 };
+    currentConvolver = {2 * slot, 2 * slot + 1};
     pendingUpdate = true;
     if (inPreparation)
         loadPendingTail();
@@ -468,7 +467,8 @@ void NimbrelDsp::loadPendingTail()
 {
     // The stored spectra live as long as this engine holds the set: until its next preparation.
     for (int ch = 0; ch < 2; ++ch)
-        tailConvolvers[(size_t) currentConvolver[(size_t) ch]].useResponse (plateTails->spectra[(size_t) damperInUse][(size_t) ch]);
+        tailConvolvers[(size_t)currentConvolver[(size_t)ch]].useResponse (
+            plateTails->spectra[(size_t)damperInUse][(size_t)ch]);
     pendingUpdate = false;
 }
 
@@ -492,7 +492,7 @@ void NimbrelDsp::advanceDelayCounter (int numSamples)
 
 float NimbrelDsp::inputFadeGain (double position) const noexcept
 {
-    const auto x = (float) (position / sampleRate);
+    const auto x = (float)(position / sampleRate);
     if (x < 0.0f)
         return 1.0f;
     if (x <= 1.0f)
@@ -514,7 +514,7 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
         fadingActive = 0;
         for (int k = 0; k < numSlots; ++k)
         {
-            const auto slot = (size_t) k;
+            const auto slot = (size_t)k;
             const auto left = 2 * slot, right = 2 * slot + 1;
             const int remaining = remainingTime[slot];
 
@@ -524,18 +524,18 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
                 continue;
 
             fadingActive += remaining;
-            remainingTime[slot] = remaining - (int) numSamples;
+            remainingTime[slot] = remaining - (int)numSamples;
 
             const bool isCurrent = k == currentSlot;
             if (numSamples > 0)
             {
-                if (! isCurrent)
+                if (!isCurrent)
                     for (size_t j = 0; j < numSamples; ++j)
-                        fadedInput[j] = inputFadeGain (inputFadePosition[slot] + (double) j) * input[j];
-                inputFadePosition[slot] += (double) numSamples;
+                        fadedInput[j] = inputFadeGain (inputFadePosition[slot] + (double)j) * input[j];
+                inputFadePosition[slot] += (double)numSamples;
             }
 
-            if (! isCurrent)
+            if (!isCurrent)
             {
                 // The right channel's convolver reads the input history of the left's, so it comes second.
                 tailConvolvers[left].process (fadedInput.data(), tailOutputs[left].data(), blockLength);
@@ -547,7 +547,7 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
 
     for (int ch = 0; ch < channels; ++ch)
     {
-        const auto e = (size_t) currentConvolver[(size_t) ch];
+        const auto e = (size_t)currentConvolver[(size_t)ch];
         tailConvolvers[e].process (input, tailOutputs[e].data(), blockLength);
     }
 }
@@ -555,21 +555,21 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
 double NimbrelDsp::processPlateReverb (size_t sample, size_t channel)
 {
     if (fadingActive <= 0)
-        return (double) (tailOutputs[(size_t) currentConvolver[channel]][sample] * tailGain);
+        return (double)(tailOutputs[(size_t)currentConvolver[channel]][sample] * tailGain);
 
     double sum = 0.0;
-    for (size_t k = 0; k < (size_t) numSlots; ++k)
+    for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
         const size_t c = 2 * k + channel;
         const float term = tailOutputs[c][sample] * tailGain;
-        if ((int) c == currentConvolver[channel])
+        if ((int)c == currentConvolver[channel])
         {
-            sum += (double) term * outputFadeGain (outputFadePosition[channel]);
+            sum += (double)term * outputFadeGain (outputFadePosition[channel]);
             outputFadePosition[channel] += 1.0;
         }
         else
         {
-            sum += (double) term;
+            sum += (double)term;
         }
     }
     return sum;

@@ -49,7 +49,11 @@ public:
     /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
     double getTailLengthSeconds() const override;
     /** Benchmarks and tests: how every convolver places its late stage's work in time. */
-    void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s) { for (auto& c : tailConvolvers) c.setSchedule (s); }
+    void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s)
+    {
+        for (auto& c : tailConvolvers)
+            c.setSchedule (s);
+    }
 
     /** Tests: the stored tails this engine reads (null before a usable preparation). */
     const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
@@ -85,7 +89,7 @@ private:
 
     //==============================================================================
     // Controls
-    std::atomic<bool> powerOn { true };
+    std::atomic<bool> powerOn{true};
     float damperSelection = 4.0f;
     float bassCutValue = 0.1f;
     float delayValue = 0.0f;
@@ -118,8 +122,8 @@ private:
     std::array<std::array<Biquad::TransposedState, 3>, 2> wetStates;
     Biquad meterFilter;
     Biquad::DirectState meterState;
-    std::atomic<double> meterValue { 0.0 };
-    std::array<double, 2> channelWetGains { 1.0, 1.0 };
+    std::atomic<double> meterValue{0.0};
+    std::array<double, 2> channelWetGains{1.0, 1.0};
     double rateGain = 1.0;
 
     //==============================================================================
@@ -129,15 +133,15 @@ private:
     bool applyNow = false;      // the wait is over: the next setDamper switches
     bool pendingUpdate = false; // the current slot's tail is loaded at the next block's start
     int currentSlot = 0;
-    std::array<int, 2> currentConvolver { 0, 1 }; // per reverb channel
+    std::array<int, 2> currentConvolver{0, 1}; // per reverb channel
     int damperInUse = 0;
-    int delayCounter = 0; // blocks since the last host change; 0 when none is waiting
-    int fadingActive = 0; // positive while any slot still has remaining time
-    std::array<int, numSlots> remainingTime {}; // samples a replaced slot still sounds
-    std::array<size_t, numSlots> slotTailLength {};
-    std::array<double, numSlots> inputFadePosition {}; // samples; drives a replaced slot's fade-out
-    std::array<double, 2> outputFadePosition {};            // samples; drives the current slot's fade-in
-    std::vector<float> fadedInput; // scratch of the fading slots
+    int delayCounter = 0;                      // blocks since the last host change; 0 when none is waiting
+    int fadingActive = 0;                      // positive while any slot still has remaining time
+    std::array<int, numSlots> remainingTime{}; // samples a replaced slot still sounds
+    std::array<size_t, numSlots> slotTailLength{};
+    std::array<double, numSlots> inputFadePosition{}; // samples; drives a replaced slot's fade-out
+    std::array<double, 2> outputFadePosition{};       // samples; drives the current slot's fade-in
+    std::vector<float> fadedInput;                    // scratch of the fading slots
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<bool>::is_always_lock_free);

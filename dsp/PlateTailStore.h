@@ -16,9 +16,9 @@ namespace QVT
 struct PlateTails
 {
     std::array<std::array<fftconvolver::TwoStageSpectra, 2>, IR::numTails> spectra; // [tail][channel]
-    std::array<size_t, IR::numTails> lengths {}; // of the tails alone, samples at the host rate
-    size_t longest = 0;                          // the longest tail alone
-    size_t longestResponse = 0;                  // the longest tail with the early reflections
+    std::array<size_t, IR::numTails> lengths{}; // of the tails alone, samples at the host rate
+    size_t longest = 0;                         // the longest tail alone
+    size_t longestResponse = 0;                 // the longest tail with the early reflections
 };
 
 /** The process-wide store of plate responses. An engine asks for the set of its rate and layout
@@ -28,10 +28,10 @@ struct PlateTails
     engine building the same set. */
 namespace PlateTailStore
 {
-    std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize);
+std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize);
 
-    /** Sets that some engine still holds. */
-    int liveSets();
+/** Sets that some engine still holds. */
+int liveSets();
 } // namespace PlateTailStore
 
 } // namespace QVT

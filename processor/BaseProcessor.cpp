@@ -11,19 +11,19 @@ namespace QVT
 {
 bool sampleRatesEqual (double a, double b) noexcept
 {
-    if (! (std::isfinite (a) && std::isfinite (b)))
+    if (!(std::isfinite (a) && std::isfinite (b)))
         return a == b;
 
     auto difference = std::abs (a - b);
-    return difference <= std::numeric_limits<double>::min()
-        || difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<double>::epsilon();
+    return difference <= std::numeric_limits<double>::min() ||
+           difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<double>::epsilon();
 }
 
-BaseProcessor::BaseProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, nullptr)
+BaseProcessor::BaseProcessor() :
+    juce::AudioProcessor (BusesProperties()
+                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    valueTreeState (*this, nullptr)
 {
 }
 
@@ -61,8 +61,8 @@ void BaseProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     if (previousRate == 0.0)
         ignoreNextProgramChange = true;
-    else if (! sampleRatesEqual (previousRate, sampleRate) || lastBlockSize != maximumBlockSize
-             || lastNumInputChannels != inputs || lastNumOutputChannels != outputs)
+    else if (!sampleRatesEqual (previousRate, sampleRate) || lastBlockSize != maximumBlockSize ||
+             lastNumInputChannels != inputs || lastNumOutputChannels != outputs)
         resendAllParameters = true;
 
     lastSampleRate = sampleRate;
@@ -128,16 +128,28 @@ void BaseProcessor::processBypassedInPlace (juce::AudioBuffer<Sample>& buffer)
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
-void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processBlockInPlace (buffer); }
-void BaseProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processBlockInPlace (buffer); }
-void BaseProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processBypassedInPlace (buffer); }
-void BaseProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processBypassedInPlace (buffer); }
+void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processBlockInPlace (buffer);
+}
+void BaseProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    processBlockInPlace (buffer);
+}
+void BaseProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processBypassedInPlace (buffer);
+}
+void BaseProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    processBypassedInPlace (buffer);
+}
 
 bool BaseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     auto in = layouts.getMainInputChannelSet();
     auto out = layouts.getMainOutputChannelSet();
-    return ! in.isDisabled() && ! out.isDisabled() && in.size() <= 2 && out.size() <= 2 && in == out;
+    return !in.isDisabled() && !out.isDisabled() && in.size() <= 2 && out.size() <= 2 && in == out;
 }
 
 //==============================================================================
@@ -173,9 +185,8 @@ void BaseProcessor::createFloatParameter (int index, const juce::String& name, f
                            versionHint);
 }
 
-void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue,
-                                          float displayMinimum, float displayMaximum, const juce::String& label,
-                                          int versionHint)
+void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue, float displayMinimum,
+                                          float displayMaximum, const juce::String& label, int versionHint)
 {
     createFloatParameter (
         index, name, defaultValue,
@@ -190,7 +201,7 @@ void BaseProcessor::createChoicesParameter (int index, const juce::String& name,
     registerParameter (index,
                        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID (name, versionHint), name,
                                                                      choices, defaultIndex),
-                       (float) defaultIndex);
+                       (float)defaultIndex);
 }
 
 void BaseProcessor::setParameterValue (int index, float normalisedValue)
@@ -205,8 +216,14 @@ void BaseProcessor::setParameterValue (int index, float normalisedValue)
 }
 
 //==============================================================================
-int BaseProcessor::getNumPrograms() { return numPrograms; }
-int BaseProcessor::getCurrentProgram() { return currentProgram; }
+int BaseProcessor::getNumPrograms()
+{
+    return numPrograms;
+}
+int BaseProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
 
 static int clampProgramIndex (int index, int count)
 {
@@ -244,22 +261,22 @@ void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 namespace
 {
-    // A stored state is an XML declaration and one element tree; any further "<?" means damage.
-    bool holdsInstructionAfterDeclaration (const char* text, int length)
+// A stored state is an XML declaration and one element tree; any further "<?" means damage.
+bool holdsInstructionAfterDeclaration (const char* text, int length)
+{
+    if (length <= 0)
+        return false;
+    std::string_view xml (text, (size_t)length);
+    xml = xml.substr (std::min (xml.find_first_not_of (" \t\r\n"), xml.size()));
+    if (xml.substr (0, 5) == "<?xml")
     {
-        if (length <= 0)
-            return false;
-        std::string_view xml (text, (size_t)length);
-        xml = xml.substr (std::min (xml.find_first_not_of (" \t\r\n"), xml.size()));
-        if (xml.substr (0, 5) == "<?xml")
-        {
-            const auto end = xml.find ("?>");
-            if (end == std::string_view::npos)
-                return true;
-            xml.remove_prefix (end + 2);
-        }
-        return xml.find ("<?") != std::string_view::npos;
+        const auto end = xml.find ("?>");
+        if (end == std::string_view::npos)
+            return true;
+        xml.remove_prefix (end + 2);
     }
+    return xml.find ("<?") != std::string_view::npos;
+}
 } // namespace
 
 void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)

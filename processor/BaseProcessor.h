@@ -64,8 +64,8 @@ public:
     /** Gives the tree its root type and fills the programs; the creation function's last steps. */
     void finishCreation (std::unique_ptr<BaseDsp> engine);
 
-    std::atomic<bool> ignoreNextProgramChange { true };
-    std::atomic<bool> resendAllParameters { false };
+    std::atomic<bool> ignoreNextProgramChange{true};
+    std::atomic<bool> resendAllParameters{false};
 
 protected:
     using ValueToText = std::function<juce::String (float, int)>;
@@ -73,11 +73,10 @@ protected:
 
     void createFloatParameter_ (int index, const juce::String& name, float defaultValue,
                                 const juce::AudioParameterFloatAttributes& attributes, int versionHint);
-    void createFloatParameter (int index, const juce::String& name, float defaultValue,
-                               ValueToText valueToText, TextToValue textToValue, int versionHint);
-    void createFloatParameter (int index, const juce::String& name, float defaultValue,
-                               float displayMinimum, float displayMaximum, const juce::String& label,
-                               int versionHint);
+    void createFloatParameter (int index, const juce::String& name, float defaultValue, ValueToText valueToText,
+                               TextToValue textToValue, int versionHint);
+    void createFloatParameter (int index, const juce::String& name, float defaultValue, float displayMinimum,
+                               float displayMaximum, const juce::String& label, int versionHint);
     void createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
                                  int defaultIndex, int versionHint);
 
@@ -97,10 +96,10 @@ public:
     juce::AudioProcessorValueTreeState valueTreeState;
     juce::String parameterIds[maxParameters];
 
-    std::atomic<double> lastSampleRate { 0.0 };
-    std::atomic<int> lastBlockSize { 0 };
-    std::atomic<int> lastNumInputChannels { 0 };
-    std::atomic<int> lastNumOutputChannels { 0 };
+    std::atomic<double> lastSampleRate{0.0};
+    std::atomic<int> lastBlockSize{0};
+    std::atomic<int> lastNumInputChannels{0};
+    std::atomic<int> lastNumOutputChannels{0};
 
 private:
     void registerParameter (int index, std::unique_ptr<juce::RangedAudioParameter> parameter, float defaultRawValue);
@@ -109,8 +108,8 @@ private:
     template <typename Sample>
     void processBypassedInPlace (juce::AudioBuffer<Sample>& buffer);
 
-    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<double>::is_always_lock_free
-                   && std::atomic<int>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
+                   std::atomic<int>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseProcessor)
 };

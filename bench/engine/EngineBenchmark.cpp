@@ -19,9 +19,9 @@ namespace
 // Thread CPU time: the machine is shared, and wall time would count other programs' turns.
 double cpuSeconds()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;
@@ -29,7 +29,7 @@ constexpr int audioSecond = 48000;
 QVT::BaseProcessor& noProcessor()
 {
     // The engine keeps a reference to its owner and never uses it.
-    alignas (std::max_align_t) static unsigned char storage[1] {};
+    alignas (std::max_align_t) static unsigned char storage[1]{};
     return *reinterpret_cast<QVT::BaseProcessor*> (storage);
 }
 
@@ -39,15 +39,15 @@ struct Rig
     {
         engine->prepareToPlay (rate, block, 2, 2);
         for (auto& ch : audio)
-            ch.assign ((size_t) block, 0.0f);
-        for (size_t i = 0; i < (size_t) block; ++i)
-            audio[0][i] = audio[1][i] = (float) ((i * 7919 % 1000) / 1000.0 - 0.5); // cheap broadband signal
+            ch.assign ((size_t)block, 0.0f);
+        for (size_t i = 0; i < (size_t)block; ++i)
+            audio[0][i] = audio[1][i] = (float)((i * 7919 % 1000) / 1000.0 - 0.5); // cheap broadband signal
     }
 
     /** One block in place; returns its CPU time in seconds. */
     double block1()
     {
-        float* channels[2] = { audio[0].data(), audio[1].data() };
+        float* channels[2] = {audio[0].data(), audio[1].data()};
         const double start = cpuSeconds();
         engine->processFloat (block, channels, channels);
         return cpuSeconds() - start;
@@ -76,27 +76,27 @@ double referenceSeconds (int block)
 {
     const auto tail = QVT::IR::tail (48000, 9);
     fftconvolver::TwoStageFFTConvolver convolver;
-    const size_t head = std::max<size_t> (1, (size_t) block);
+    const size_t head = std::max<size_t> (1, (size_t)block);
     size_t h = 1;
     while (h < head)
         h <<= 1;
     convolver.init (h, std::max<size_t> (2 * h, 8192), tail.data, tail.length);
-    std::vector<float> in ((size_t) block, 0.25f), out ((size_t) block);
+    std::vector<float> in ((size_t)block, 0.25f), out ((size_t)block);
     const double start = cpuSeconds();
     for (int done = 0; done < audioSecond; done += block)
-        convolver.process (in.data(), out.data(), (size_t) block);
+        convolver.process (in.data(), out.data(), (size_t)block);
     return cpuSeconds() - start;
 }
 
 // Arguments: block size, slots sounding (1: at rest, 2 or 4: during cross-fades).
 void engineProcessing (benchmark::State& state)
 {
-    const int block = (int) state.range (0);
-    const int slots = (int) state.range (1);
+    const int block = (int)state.range (0);
+    const int slots = (int)state.range (1);
 
     Rig rig (block);
     rig.run (7 * audioSecond); // at rest, well after preparation
-    const float values[] = { 9.0f, 8.0f, 7.0f };
+    const float values[] = {9.0f, 8.0f, 7.0f};
     for (int s = 1; s < slots; ++s)
         rig.switchDamper (values[s - 1]);
 
@@ -113,16 +113,16 @@ void engineProcessing (benchmark::State& state)
         }
     }
 
-    const double perAudioSecond = total / (double) state.iterations();
+    const double perAudioSecond = total / (double)state.iterations();
     state.counters["cpu_per_audio_s_pct"] = 100.0 * perAudioSecond;
-    state.counters["worst_block_vs_deadline"] = worstBlock / ((double) block / rate);
+    state.counters["worst_block_vs_deadline"] = worstBlock / ((double)block / rate);
     state.counters["vs_one_convolver"] = perAudioSecond / reference;
 }
 
 // Three seconds of audio per case: the oldest cross-fading slot lasts about eleven.
 BENCHMARK (engineProcessing)
-    ->ArgsProduct ({ { 64, 128, 256, 512, 1024 }, { 1, 2, 4 } })
-    ->ArgNames ({ "block", "slots" })
+    ->ArgsProduct ({{64, 128, 256, 512, 1024}, {1, 2, 4}})
+    ->ArgNames ({"block", "slots"})
     ->Iterations (3)
     ->Unit (benchmark::kMillisecond);
 
@@ -136,13 +136,13 @@ double prepareSeconds (double sampleRate)
 
 void enginePreparation (benchmark::State& state)
 {
-    const double sampleRate = (double) state.range (0);
+    const double sampleRate = (double)state.range (0);
     const double reference = prepareSeconds (48000.0);
     double total = 0;
     for (auto _ : state)
         total += prepareSeconds (sampleRate);
-    state.counters["seconds"] = total / (double) state.iterations();
-    state.counters["vs_48000"] = total / (double) state.iterations() / reference;
+    state.counters["seconds"] = total / (double)state.iterations();
+    state.counters["vs_48000"] = total / (double)state.iterations() / reference;
 }
 
 BENCHMARK (enginePreparation)

@@ -28,7 +28,7 @@ constexpr double megabyte = 1024.0 * 1024.0;
 double heapBytes()
 {
     const auto info = mallinfo2();
-    return (double) (info.uordblks + info.hblkhd);
+    return (double)(info.uordblks + info.hblkhd);
 }
 
 double residentBytes()
@@ -36,16 +36,16 @@ double residentBytes()
     std::ifstream statm ("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
-    return (double) resident * (double) sysconf (_SC_PAGESIZE);
+    return (double)resident * (double)sysconf (_SC_PAGESIZE);
 }
 
 // Thread CPU time: the machine is shared, and wall time would count other programs' turns. Both
 // formats prepare on the calling thread.
 double seconds()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
 struct Footprint
@@ -61,7 +61,7 @@ Footprint add (std::vector<std::unique_ptr<juce::AudioPluginInstance>>& session,
     juce::String error;
     auto plugin = nimbrel::test::loadBuiltPlugin (format, rate, blockSize, error);
     if (plugin == nullptr)
-        return { 0, 0, 0 };
+        return {0, 0, 0};
     const double start = seconds();
     double prepared = start;
     if (prepare)
@@ -74,15 +74,15 @@ Footprint add (std::vector<std::unique_ptr<juce::AudioPluginInstance>>& session,
         plugin->processBlock (block, midi);
     }
     session.push_back (std::move (plugin));
-    return { heapBytes() - heap, residentBytes() - resident, prepared - start };
+    return {heapBytes() - heap, residentBytes() - resident, prepared - start};
 }
 
 // Arguments: format (0 VST3, 1 LV2), rate in Hz.
 void instanceScale (benchmark::State& state)
 {
     const auto format = state.range (0) == 0 ? PluginFormat::vst3 : PluginFormat::lv2;
-    const double rate = (double) state.range (1);
-    Footprint reference {}, first {}, further {};
+    const double rate = (double)state.range (1);
+    Footprint reference{}, first{}, further{};
     for (auto _ : state)
     {
         std::vector<std::unique_ptr<juce::AudioPluginInstance>> session;
@@ -92,8 +92,8 @@ void instanceScale (benchmark::State& state)
         for (int i = 1; i < instances; ++i)
         {
             const auto f = add (session, format, rate, true);
-            further = { further.heap + f.heap / (instances - 1), further.resident + f.resident / (instances - 1),
-                        further.time + f.time / (instances - 1) };
+            further = {further.heap + f.heap / (instances - 1), further.resident + f.resident / (instances - 1),
+                       further.time + f.time / (instances - 1)};
         }
         session.clear();
         // Freed pages go back to the system, so the next case pays for touching its memory too.
@@ -110,8 +110,8 @@ void instanceScale (benchmark::State& state)
 }
 
 BENCHMARK (instanceScale)
-    ->ArgsProduct ({ { 0, 1 }, { 44100, 48000, 96000 } })
-    ->ArgNames ({ "lv2", "rate" })
+    ->ArgsProduct ({{0, 1}, {44100, 48000, 96000}})
+    ->ArgNames ({"lv2", "rate"})
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 } // namespace

@@ -37,20 +37,20 @@ constexpr int longestTail = 9; // damper 10
 
 double nowNs (clockid_t clock)
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (clock, &t);
-    return 1e9 * (double) t.tv_sec + (double) t.tv_nsec;
+    return 1e9 * (double)t.tv_sec + (double)t.tv_nsec;
 }
 
 float testSignal (size_t sample)
 {
-    return (float) (((sample * 7919) % 1000) / 1000.0 - 0.5);
+    return (float)(((sample * 7919) % 1000) / 1000.0 - 0.5);
 }
 
 QVT::BaseProcessor& noProcessor()
 {
     // The engine keeps a reference to its owner and never uses it.
-    alignas (std::max_align_t) static unsigned char storage[1] {};
+    alignas (std::max_align_t) static unsigned char storage[1]{};
     return *reinterpret_cast<QVT::BaseProcessor*> (storage);
 }
 
@@ -69,27 +69,29 @@ struct BlockStats
         std::sort (sorted.begin(), sorted.end());
         const double deadline = 1e9 * block / rate;
         state.counters[name + "_cpu_pct"] = cpuPercent();
-        state.counters[name + "_p999_pct"] = 100.0 * sorted[std::min (sorted.size() - 1, sorted.size() * 999 / 1000)] / deadline;
+        state.counters[name + "_p999_pct"] =
+            100.0 * sorted[std::min (sorted.size() - 1, sorted.size() * 999 / 1000)] / deadline;
         state.counters[name + "_worst_pct"] = 100.0 * sorted.back() / deadline;
     }
 };
 
 struct Engine
 {
-    Engine (int blockSize, Schedule schedule) : block (blockSize), dsp (std::make_unique<QVT::NimbrelDsp> (noProcessor()))
+    Engine (int blockSize, Schedule schedule) :
+        block (blockSize), dsp (std::make_unique<QVT::NimbrelDsp> (noProcessor()))
     {
         dsp->setConvolutionSchedule (schedule);
         dsp->prepareToPlay (rate, block, 2, 2);
-        dsp->parameterChanged (2, (float) longestTail); // before the first block: applied at once
+        dsp->parameterChanged (2, (float)longestTail); // before the first block: applied at once
         for (auto& ch : audio)
-            ch.assign ((size_t) block, 0.0f);
+            ch.assign ((size_t)block, 0.0f);
     }
 
     double processBlock()
     {
-        for (size_t i = 0; i < (size_t) block; ++i, ++sample)
+        for (size_t i = 0; i < (size_t)block; ++i, ++sample)
             audio[0][i] = audio[1][i] = testSignal (sample);
-        float* channels[2] = { audio[0].data(), audio[1].data() };
+        float* channels[2] = {audio[0].data(), audio[1].data()};
         const double start = nowNs (CLOCK_THREAD_CPUTIME_ID);
         dsp->processFloat (block, channels, channels);
         return nowNs (CLOCK_THREAD_CPUTIME_ID) - start;
@@ -126,13 +128,13 @@ Convproc* zitaFor (uint32_t block)
     if (conv == nullptr)
     {
         const auto tail = QVT::IR::tail (48000, longestTail);
-        const auto length = (uint32_t) tail.length;
+        const auto length = (uint32_t)tail.length;
         const uint32_t minPart = std::max<uint32_t> (block, Convproc::MINPART);
         auto* c = new Convproc();
-        if (c->configure (1, 2, length, block, minPart, Convproc::MAXPART, 0.0f) != 0
-            || c->impdata_create (0, 0, 1, const_cast<float*> (tail.data), 0, (int32_t) length) != 0
-            || c->impdata_create (0, 1, 1, const_cast<float*> (tail.data), 0, (int32_t) length) != 0
-            || c->start_process (0, SCHED_OTHER) != 0)
+        if (c->configure (1, 2, length, block, minPart, Convproc::MAXPART, 0.0f) != 0 ||
+            c->impdata_create (0, 0, 1, const_cast<float*> (tail.data), 0, (int32_t)length) != 0 ||
+            c->impdata_create (0, 1, 1, const_cast<float*> (tail.data), 0, (int32_t)length) != 0 ||
+            c->start_process (0, SCHED_OTHER) != 0)
             return nullptr;
         conv = c;
     }
@@ -158,25 +160,25 @@ void zitaMeasure (Convproc& conv, int block, int samples, size_t& sample, BlockS
 // Arguments: block size, slots sounding (1 at rest, 2 or 4 cross-fading).
 void engineSchedules (benchmark::State& state)
 {
-    const int block = (int) state.range (0);
-    const int slots = (int) state.range (1);
+    const int block = (int)state.range (0);
+    const int slots = (int)state.range (1);
 
     Engine whole (block, Schedule::whole), spread (block, Schedule::spread);
-    for (auto* engine : { &whole, &spread })
+    for (auto* engine : {&whole, &spread})
     {
         // At rest: twelve seconds after preparation, longer than any slot can sound.
         engine->run (12 * audioSecond);
         // A host damper change is carried out 49152 samples later. Every switch but the last
         // happens before the measurement; the last one falls a few blocks into it, so the
         // measured blocks include the block that loads the new tail and the cross-fade's start.
-        const float others[] = { 8.0f, 7.0f, 6.0f };
+        const float others[] = {8.0f, 7.0f, 6.0f};
         for (int s = 1; s < slots; ++s)
         {
             engine->dsp->parameterChanged (2, others[s - 1]);
             engine->run (s + 1 < slots ? 49152 + 2 * block : 49152 - 4 * block);
         }
     }
-    Convproc* zita = slots == 1 ? zitaFor ((uint32_t) block) : nullptr;
+    Convproc* zita = slots == 1 ? zitaFor ((uint32_t)block) : nullptr;
     size_t zitaSample = 0;
 
     BlockStats wholeStats, spreadStats, zitaStats;
@@ -192,7 +194,8 @@ void engineSchedules (benchmark::State& state)
             if (zita != nullptr)
                 zitaMeasure (*zita, block, turn, zitaSample, zitaStats);
         }
-    zitaStats.totalNs += (nowNs (CLOCK_PROCESS_CPUTIME_ID) - processStart) - (nowNs (CLOCK_THREAD_CPUTIME_ID) - threadStart);
+    zitaStats.totalNs +=
+        (nowNs (CLOCK_PROCESS_CPUTIME_ID) - processStart) - (nowNs (CLOCK_THREAD_CPUTIME_ID) - threadStart);
 
     wholeStats.report (state, "whole", block);
     spreadStats.report (state, "spread", block);
@@ -207,8 +210,8 @@ void engineSchedules (benchmark::State& state)
 // zita-convolver's smallest partition is 64 samples; at 32 it runs a 64-sample partition on a
 // 32-sample quantum.
 BENCHMARK (engineSchedules)
-    ->ArgsProduct ({ { 32, 64, 128, 256, 512, 1024 }, { 1, 2, 4 } })
-    ->ArgNames ({ "block", "slots" })
+    ->ArgsProduct ({{32, 64, 128, 256, 512, 1024}, {1, 2, 4}})
+    ->ArgNames ({"block", "slots"})
     ->Iterations (4)
     ->Unit (benchmark::kMillisecond);
 

@@ -17,8 +17,8 @@ struct Home
             std::abort(); // a test that cannot isolate itself must not touch the real home
         path = pattern;
         setenv ("HOME", path.c_str(), 1);
-        for (auto* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
-                               "LV2_PATH", "VST3_PATH"})
+        for (auto* variable :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "LV2_PATH", "VST3_PATH"})
             unsetenv (variable);
     }
 

@@ -51,7 +51,7 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
     const auto ir = c.ir.empty() ? noise (c.irLen, 61) : c.ir;
     const size_t sounding = std::max<size_t> (3000, 3 * ir.size());
     auto x = noise (sounding + ir.size() + 3 * T, 62);
-    std::fill (x.begin() + (long) (sounding / 3), x.begin() + (long) (sounding / 3 + ir.size() + 3 * T), 0.0f);
+    std::fill (x.begin() + (long)(sounding / 3), x.begin() + (long)(sounding / 3 + ir.size() + 3 * T), 0.0f);
 
     std::vector<float> outputs[2];
     for (auto schedule : {Schedule::whole, Schedule::spread})

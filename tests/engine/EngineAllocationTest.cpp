@@ -25,32 +25,33 @@ struct Hosting
 // transformed over the following window.
 TEST (EngineAllocation, processingAfterPreparationNeverAllocates)
 {
-    const Hosting hostings[] = { { 4096, { 1, 2, 3, 7, 64, 100, 333, 512, 1000, 4096, 0, 5000 }, 40, 5 },
-                                 { 64, { 1, 2, 3, 7, 64, 0, 33, 64, 100 }, 3000, 500 } };
+    const Hosting hostings[] = {{4096, {1, 2, 3, 7, 64, 100, 333, 512, 1000, 4096, 0, 5000}, 40, 5},
+                                {64, {1, 2, 3, 7, 64, 0, 33, 64, 100}, 3000, 500}};
     for (const auto& hosting : hostings)
     {
-        const size_t longest = (size_t) *std::max_element (hosting.blockSizes.begin(), hosting.blockSizes.end());
+        const size_t longest = (size_t)*std::max_element (hosting.blockSizes.begin(), hosting.blockSizes.end());
         EngineRig engine;
         engine.prepare (48000.0, hosting.maxBlock);
         auto floats = copies<float> (noise (longest, 1, 0.5), 2);
-        Channels<double> doubles { noise (longest, 2, 0.5), noise (longest, 3, 0.5) };
+        Channels<double> doubles{noise (longest, 2, 0.5), noise (longest, 3, 0.5)};
 
-        auto runCycles = [&] (int cycles, int firstCycle) {
+        auto runCycles = [&] (int cycles, int firstCycle)
+        {
             for (int cycle = firstCycle; cycle < firstCycle + cycles; ++cycle)
             {
                 // Damper changes wait and then switch; power and the other controls move too.
                 if (cycle % hosting.damperEvery == 0)
-                    engine->parameterChanged (2, (float) (cycle / hosting.damperEvery % 10));
+                    engine->parameterChanged (2, (float)(cycle / hosting.damperEvery % 10));
                 engine->parameterChanged (0, cycle % 7 == 3 ? 0.0f : 1.0f);
-                engine->parameterChanged (1, 0.1f * (float) (cycle % 10));
-                engine->parameterChanged (3, 0.1f * (float) (cycle % 11));
-                engine->parameterChanged (4, 0.05f * (float) (cycle % 20));
+                engine->parameterChanged (1, 0.1f * (float)(cycle % 10));
+                engine->parameterChanged (3, 0.1f * (float)(cycle % 11));
+                engine->parameterChanged (4, 0.05f * (float)(cycle % 20));
                 for (int n : hosting.blockSizes)
                 {
                     if (cycle % 2 == 0)
-                        engine.process (floats, 0, (size_t) n, n);
+                        engine.process (floats, 0, (size_t)n, n);
                     else
-                        engine.process (doubles, 0, (size_t) n, n);
+                        engine.process (doubles, 0, (size_t)n, n);
                 }
             }
         };

@@ -24,10 +24,10 @@ Channels<double> render (double rate, int block, size_t length, const Changes& c
         engine->parameterChanged (2, selectionBeforePreparation);
     engine.prepare (rate, block);
 
-    Channels<double> audio { noise (length, 3), noise (length, 4) };
+    Channels<double> audio{noise (length, 3), noise (length, 4)};
     Channels<double> empty (2);
     int index = 0;
-    for (size_t start = 0; start < length; start += (size_t) block, ++index)
+    for (size_t start = 0; start < length; start += (size_t)block, ++index)
     {
         for (const auto& [at, value] : changes)
             if (at == index)
@@ -38,7 +38,7 @@ Channels<double> render (double rate, int block, size_t length, const Changes& c
             engine.process (audio, start, 0);
             EXPECT_EQ (engine->getMeterValue (0), meter);
         }
-        engine.process (audio, start, std::min ((size_t) block, length - start));
+        engine.process (audio, start, std::min ((size_t)block, length - start));
     }
     return audio;
 }
@@ -64,14 +64,14 @@ TEST_P (DamperSwitch, happensAfterTheWaitFromTheLastChangeAndUsesTheLastValue)
 {
     auto c = GetParam();
     // Start 1.1 s after preparation, well inside the reverberation of the first blocks.
-    const int settled = (int) std::ceil (1.1 * c.rate / c.block);
+    const int settled = (int)std::ceil (1.1 * c.rate / c.block);
     for (auto& change : c.changes)
         change.first += settled;
 
     const int lastBlock = c.changes.back().first;
-    const auto tenth = (size_t) (c.rate * 0.1);
+    const auto tenth = (size_t)(c.rate * 0.1);
     // Whole blocks of waiting, counted from the block of the last change.
-    const auto switchAt = (size_t) ((lastBlock + switchWait (c.rate) / c.block) * c.block);
+    const auto switchAt = (size_t)((lastBlock + switchWait (c.rate) / c.block) * c.block);
     const size_t length = switchAt + tenth + 2400;
 
     const auto unchanged = render (c.rate, c.block, length, {});
@@ -80,7 +80,7 @@ TEST_P (DamperSwitch, happensAfterTheWaitFromTheLastChangeAndUsesTheLastValue)
 
     if (c.changes.size() > 1)
     {
-        const auto lastOnly = render (c.rate, c.block, length, { c.changes.back() });
+        const auto lastOnly = render (c.rate, c.block, length, {c.changes.back()});
         EXPECT_EQ (firstDifference (changed[0], lastOnly[0]), none);
         EXPECT_EQ (firstDifference (changed[1], lastOnly[1]), none);
     }
@@ -88,11 +88,11 @@ TEST_P (DamperSwitch, happensAfterTheWaitFromTheLastChangeAndUsesTheLastValue)
 
 INSTANTIATE_TEST_SUITE_P (
     Rates, DamperSwitch,
-    ::testing::Values (SwitchCase { "at44100", 44100.0, 512, { { 0, 9.0f } } },
-                       SwitchCase { "at48000", 48000.0, 512, { { 0, 9.0f } } },
-                       SwitchCase { "at96000", 96000.0, 512, { { 0, 9.0f } } },
-                       SwitchCase { "blocksNotDividingTheWait", 44100.0, 500, { { 0, 9.0f } } },
-                       SwitchCase { "severalChangesWithinTheWait", 48000.0, 512, { { 0, 1.0f }, { 30, 7.0f }, { 60, 2.0f } } }),
+    ::testing::Values (SwitchCase{"at44100", 44100.0, 512, {{0, 9.0f}}},
+                       SwitchCase{"at48000", 48000.0, 512, {{0, 9.0f}}},
+                       SwitchCase{"at96000", 96000.0, 512, {{0, 9.0f}}},
+                       SwitchCase{"blocksNotDividingTheWait", 44100.0, 500, {{0, 9.0f}}},
+                       SwitchCase{"severalChangesWithinTheWait", 48000.0, 512, {{0, 1.0f}, {30, 7.0f}, {60, 2.0f}}}),
     [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (DamperSwitch, valueArrivingWithTheFirstBlockAfterPreparationIsSwitchedToAtOnce)
@@ -104,7 +104,8 @@ TEST (DamperSwitch, valueArrivingWithTheFirstBlockAfterPreparationIsSwitchedToAt
     const size_t length = 124800, from = 115200;
     const auto preparedWithIt = render (rate, 512, length, {}, 1.0f);
 
-    auto worstAgainstPrepared = [&] (const Channels<double>& out) {
+    auto worstAgainstPrepared = [&] (const Channels<double>& out)
+    {
         double peak = 0, worst = 0;
         for (size_t ch = 0; ch < 2; ++ch)
             for (size_t n = from; n < length; ++n)
@@ -115,8 +116,8 @@ TEST (DamperSwitch, valueArrivingWithTheFirstBlockAfterPreparationIsSwitchedToAt
         return worst / peak;
     };
 
-    EXPECT_LT (worstAgainstPrepared (render (rate, 512, length, { { 0, 1.0f } }, 0.0f)), 1e-9);
-    EXPECT_GT (worstAgainstPrepared (render (rate, 512, length, { { 1, 1.0f } }, 0.0f)), 1e-6)
+    EXPECT_LT (worstAgainstPrepared (render (rate, 512, length, {{0, 1.0f}}, 0.0f)), 1e-9);
+    EXPECT_GT (worstAgainstPrepared (render (rate, 512, length, {{1, 1.0f}}, 0.0f)), 1e-6)
         << "a change that waits is told apart within the compared time";
 }
 
@@ -129,10 +130,10 @@ TEST (DamperSwitch, valueWithTheFirstBlockAfterPreparationReplacesTheLoadedTailO
         float prepared, sent;
     };
     const size_t length = 49152 + 4800 + 9600;
-    for (const auto& c : { Case { 4.0f, 9.0f }, Case { 4.0f, 4.0f }, Case { 9.0f, 0.0f } })
+    for (const auto& c : {Case{4.0f, 9.0f}, Case{4.0f, 4.0f}, Case{9.0f, 0.0f}})
     {
         SCOPED_TRACE (std::to_string (c.prepared) + " then " + std::to_string (c.sent));
-        const auto sent = render (48000.0, 512, length, { { 0, c.sent } }, c.prepared);
+        const auto sent = render (48000.0, 512, length, {{0, c.sent}}, c.prepared);
         const auto preparedWithIt = render (48000.0, 512, length, {}, c.sent);
         EXPECT_EQ (firstDifference (sent[0], preparedWithIt[0]), none);
         EXPECT_EQ (firstDifference (sent[1], preparedWithIt[1]), none);
@@ -146,10 +147,10 @@ TEST (DamperSwitch, selectionsOutsideTheTailsTakeTheNearestTail)
         float value;
         float same; // the selection it must sound like
     };
-    const Case cases[] = { { -3.0f, 0.0f }, { -0.5f, 0.0f }, { 4.9f, 4.0f }, { 12.0f, 9.0f }, { 1e30f, 9.0f } };
+    const Case cases[] = {{-3.0f, 0.0f}, {-0.5f, 0.0f}, {4.9f, 4.0f}, {12.0f, 9.0f}, {1e30f, 9.0f}};
 
     const size_t length = 14400;
-    auto withFirstBlock = [&] (float value) { return render (48000.0, 512, length, { { 0, value } }); };
+    auto withFirstBlock = [&] (float value) { return render (48000.0, 512, length, {{0, value}}); };
     EXPECT_NE (firstDifference (withFirstBlock (0.0f)[0], withFirstBlock (9.0f)[0]), none)
         << "tails must be told apart within the rendered time";
 
@@ -169,8 +170,8 @@ TEST (DamperSwitch, preparationCarriesOutAWaitingChange)
     // preparation; it must not be switched to a second time when its wait would have ended.
     const double rate = 48000.0;
     const size_t length = 72000;
-    auto waiting = Channels<double> { noise (14400, 1), noise (14400, 2) };
-    auto after = Channels<double> { noise (length, 3), noise (length, 4) };
+    auto waiting = Channels<double>{noise (14400, 1), noise (14400, 2)};
+    auto after = Channels<double>{noise (length, 3), noise (length, 4)};
     auto direct = after;
 
     EngineRig a;
@@ -194,7 +195,7 @@ TEST (DamperSwitch, preparationCarriesOutAWaitingChange)
 TEST (DamperSwitch, emptyBlocksDoNotCountAsTime)
 {
     const size_t length = 10 * 512 + 49152 + 4800 + 2400;
-    const Changes change { { 10, 9.0f } };
+    const Changes change{{10, 9.0f}};
     const auto plain = render (48000.0, 512, length, change);
     const auto withEmptyBlocks = render (48000.0, 512, length, change, -1.0f, true);
     EXPECT_EQ (firstDifference (withEmptyBlocks[0], plain[0]), none);

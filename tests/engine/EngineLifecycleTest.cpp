@@ -19,7 +19,7 @@ double rms (const std::vector<double>& x, size_t from, size_t to)
     double sum = 0;
     for (size_t n = from; n < to; ++n)
         sum += x[n] * x[n];
-    return std::sqrt (sum / (double) (to - from));
+    return std::sqrt (sum / (double)(to - from));
 }
 
 TEST (EngineLifecycle, preparingAgainKeepsTheReverberationUnlessTheConfigurationChanged)
@@ -27,14 +27,16 @@ TEST (EngineLifecycle, preparingAgainKeepsTheReverberationUnlessTheConfiguration
     // One second of noise, then silence; the second preparation comes half a second into the
     // silence, when only the convolvers still hold anything of the input.
     const size_t sound = 48000, played = 72000, after = 24000;
-    auto makeInput = [&] {
-        Channels<double> audio { noise (played + after, 6), noise (played + after, 7) };
+    auto makeInput = [&]
+    {
+        Channels<double> audio{noise (played + after, 6), noise (played + after, 7)};
         for (auto& ch : audio)
-            std::fill (ch.begin() + (long) sound, ch.end(), 0.0);
+            std::fill (ch.begin() + (long)sound, ch.end(), 0.0);
         return audio;
     };
 
-    auto run = [&] (int secondBlockSize) {
+    auto run = [&] (int secondBlockSize)
+    {
         EngineRig engine;
         engine.prepare (48000.0, 512);
         auto audio = makeInput();
@@ -72,7 +74,7 @@ void send (EngineRig& engine, const Settings& settings)
 /** A short stereo burst at the start, then silence. */
 Channels<double> burst (size_t length)
 {
-    Channels<double> audio { noise (length, 12), noise (length, 13) };
+    Channels<double> audio{noise (length, 12), noise (length, 13)};
     for (auto& ch : audio)
         std::fill (ch.begin() + 2400, ch.end(), 0.0);
     return audio;
@@ -103,16 +105,16 @@ TEST (EngineLifecycle, firstBlockAfterPreparationSoundsLikeAnEngineThatHasRunFor
         Settings settings;
     };
     const Case cases[] = {
-        { "defaults", 48000.0, 512, {} },
-        { "full mix, longest tail, pre-delay", 44100.0, 256, { { 2, 9.0f }, { 4, 1.0f }, { 3, 0.6f } } },
-        { "shortest tail, bass cut, large blocks", 96000.0, 4096, { { 2, 0.0f }, { 1, 0.7f }, { 4, 0.5f } } },
+        {"defaults", 48000.0, 512, {}},
+        {"full mix, longest tail, pre-delay", 44100.0, 256, {{2, 9.0f}, {4, 1.0f}, {3, 0.6f}}},
+        {"shortest tail, bass cut, large blocks", 96000.0, 4096, {{2, 0.0f}, {1, 0.7f}, {4, 0.5f}}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         // Long enough for a damper change waiting on the first block to have been switched to.
-        const auto length = (size_t) (1.5 * c.rate);
-        const auto silence = (size_t) ((int) (2.5 * c.rate) / c.block * c.block);
+        const auto length = (size_t)(1.5 * c.rate);
+        const auto silence = (size_t)((int)(2.5 * c.rate) / c.block * c.block);
 
         EngineRig fresh;
         fresh.prepare (c.rate, c.block);
@@ -128,7 +130,7 @@ TEST (EngineLifecycle, firstBlockAfterPreparationSoundsLikeAnEngineThatHasRunFor
             ch.insert (ch.begin(), silence, 0.0);
         running.process (later);
         for (auto& ch : later)
-            ch.erase (ch.begin(), ch.begin() + (long) silence);
+            ch.erase (ch.begin(), ch.begin() + (long)silence);
 
         EXPECT_LT (relativeDifference (first, later), 1e-6);
     }
@@ -138,13 +140,13 @@ TEST (EngineLifecycle, changedBlockSizeSoundsLikeAFreshEngine)
 {
     // A host that changes its block size (or bounces with large blocks) prepares again and then
     // resends every setting with the first block.
-    const Settings settings { { 0, 1.0f }, { 1, 0.1f }, { 2, 4.0f }, { 3, 0.0f }, { 4, 1.0f } };
+    const Settings settings{{0, 1.0f}, {1, 0.1f}, {2, 4.0f}, {3, 0.0f}, {4, 1.0f}};
     const size_t length = 144000;
 
     EngineRig resized;
     resized.prepare (48000.0, 1024);
-    send (resized, { { 4, 1.0f } });
-    Channels<double> music { noise (96000, 14), noise (96000, 15) };
+    send (resized, {{4, 1.0f}});
+    Channels<double> music{noise (96000, 14), noise (96000, 15)};
     resized.process (music);
     resized.prepare (48000.0, 8192);
     send (resized, settings);
@@ -153,7 +155,7 @@ TEST (EngineLifecycle, changedBlockSizeSoundsLikeAFreshEngine)
 
     EngineRig fresh;
     fresh.prepare (48000.0, 8192);
-    send (fresh, { { 4, 1.0f } });
+    send (fresh, {{4, 1.0f}});
     auto expected = burst (length);
     fresh.process (expected);
 
@@ -171,15 +173,15 @@ TEST (EngineLifecycle, settingsWithTheFirstBlockHoldFromItsFirstSample)
         size_t checked;
         bool silent; // otherwise untouched
     };
-    const Case cases[] = { { "full mix, longest pre-delay", { { 3, 1.0f }, { 4, 1.0f } }, 24000, true },
-                           { "power off", { { 0, 0.0f } }, 48000, false } };
+    const Case cases[] = {{"full mix, longest pre-delay", {{3, 1.0f}, {4, 1.0f}}, 24000, true},
+                          {"power off", {{0, 0.0f}}, 48000, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EngineRig engine;
         engine.prepare (48000.0, 512);
         send (engine, c.settings);
-        Channels<double> audio { noise (c.checked, 16), noise (c.checked, 17) };
+        Channels<double> audio{noise (c.checked, 16), noise (c.checked, 17)};
         const auto input = audio;
         engine.process (audio);
         for (size_t ch = 0; ch < 2; ++ch)
@@ -192,10 +194,11 @@ TEST (EngineLifecycle, blocksLongerThanPreparedAreProcessedInPreparedPieces)
 {
     // 1000-sample blocks on a 256-sample preparation must equal the 256, 256, 256, 232 pieces.
     const size_t length = 60 * 1000;
-    auto run = [&] (bool pieces) {
+    auto run = [&] (bool pieces)
+    {
         EngineRig engine;
         engine.prepare (48000.0, 256);
-        Channels<double> audio { noise (length, 8), noise (length, 9) };
+        Channels<double> audio{noise (length, 8), noise (length, 9)};
         for (size_t start = 0; start < length; start += 1000)
         {
             if (start == 10000)
@@ -217,11 +220,11 @@ TEST (EngineLifecycle, blocksLongerThanPreparedAreProcessedInPreparedPieces)
 
 TEST (EngineLifecycle, withoutAUsableRateAudioPassesUntouched)
 {
-    for (double rate : { -1.0, 0.0, 0.5, std::nan ("") })
+    for (double rate : {-1.0, 0.0, 0.5, std::nan ("")})
     {
         SCOPED_TRACE (rate);
         EngineRig engine;
-        auto audio = Channels<double> { noise (4096, 1), noise (4096, 2) };
+        auto audio = Channels<double>{noise (4096, 1), noise (4096, 2)};
         const auto before = audio;
         engine.process (audio); // before any preparation
         engine.prepare (rate, 512);
@@ -243,7 +246,7 @@ TEST (EngineLifecycle, tailLengthCoversTheLongestResponseAtThePreparedRate)
         double rate;
         double longestTail;
     };
-    for (const auto& c : { Case { 44100.0, 396854.0 }, Case { 48000.0, 480033.0 }, Case { 96000.0, 960066.0 } })
+    for (const auto& c : {Case{44100.0, 396854.0}, Case{48000.0, 480033.0}, Case{96000.0, 960066.0}})
     {
         SCOPED_TRACE (c.rate);
         engine.prepare (c.rate, 512);

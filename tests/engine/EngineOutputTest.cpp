@@ -17,7 +17,7 @@ constexpr size_t twoSeconds = 96000; // the 50 ms smoothing has settled to 1e-17
 
 Channels<double> stereoNoise (size_t length, double amplitude = 0.5)
 {
-    return { noise (length, 1, amplitude), noise (length, 2, amplitude) };
+    return {noise (length, 1, amplitude), noise (length, 2, amplitude)};
 }
 
 /** Runs `audio` through a fresh stereo engine, after `setUp` on the first block. */
@@ -38,7 +38,7 @@ TEST (EngineOutput, mixBlendsTrimmedDryWithTrimmedWet)
     const auto input = stereoNoise (length);
     const auto full = render (input, [] (auto& e) { e.parameterChanged (4, 1.0f); });
 
-    for (float mix : { 0.0f, 0.5f })
+    for (float mix : {0.0f, 0.5f})
     {
         SCOPED_TRACE ("mix " + std::to_string (mix));
         const auto out = render (input, [mix] (auto& e) { e.parameterChanged (4, mix); });
@@ -108,11 +108,11 @@ TEST (EngineOutput, preDelayGlidesWithFiftyMillisecondSmoothing)
         float value;
         double targetSamples;
     };
-    const Case cases[] = { { 1.0f, 24000.0 }, { 0.25f, 0.25 * 3.03 * 48.0 } };
+    const Case cases[] = {{1.0f, 24000.0}, {0.25f, 0.25 * 3.03 * 48.0}};
 
     const size_t t0 = 24064, length = t0 + twoSeconds;
     const auto input = stereoNoise (length);
-    const double dryGain = trim * trim * (1 - (double) 0.166f);
+    const double dryGain = trim * trim * (1 - (double)0.166f);
     auto wetPart = [&] (const Channels<double>& out, size_t n) { return out[0][n] - dryGain * input[0][n]; };
 
     EngineRig a;
@@ -135,9 +135,9 @@ TEST (EngineOutput, preDelayGlidesWithFiftyMillisecondSmoothing)
             peak = std::max (peak, std::abs (wetPart (plain, n)));
         for (size_t n = t0; n < length; ++n)
         {
-            const double d = c.targetSamples * (1 - std::exp (-(double) (n - t0 + 1) / (0.05 * rate)));
-            const auto k = (size_t) d;
-            const double f = d - (double) k;
+            const double d = c.targetSamples * (1 - std::exp (-(double)(n - t0 + 1) / (0.05 * rate)));
+            const auto k = (size_t)d;
+            const double f = d - (double)k;
             const double expected = (1 - f) * wetPart (plain, n - k) + f * wetPart (plain, n - k - 1);
             ASSERT_NEAR (wetPart (delayed, n), expected, 1e-6 * peak) << "sample " << n;
         }
@@ -167,10 +167,10 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
     stereo.process (reference);
 
     // Channels other than the first carry other signals, except a second input that is heard.
-    const size_t channels = (size_t) std::max ({ layout.inputs, layout.outputs, 1 });
+    const size_t channels = (size_t)std::max ({layout.inputs, layout.outputs, 1});
     auto audio = copies<double> (signal, channels);
     for (size_t ch = 1; ch < channels; ++ch)
-        audio[ch] = noise (length, 100 + (uint32_t) ch);
+        audio[ch] = noise (length, 100 + (uint32_t)ch);
     if (layout.inputs > 1 && layout.outputs > 1)
         audio[1] = signal;
     const auto before = audio;
@@ -179,7 +179,7 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
     engine.prepare (rate, 512, layout.inputs, layout.outputs);
     engine.process (audio);
 
-    const size_t written = (size_t) std::min (layout.outputs, 2);
+    const size_t written = (size_t)std::min (layout.outputs, 2);
     for (size_t ch = 0; ch < channels; ++ch)
     {
         EXPECT_EQ (firstDifference (audio[ch], ch < written ? reference[ch] : before[ch]), none) << "channel " << ch;
@@ -191,15 +191,14 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, EngineLayout,
-                          ::testing::Values (LayoutCase { "monoToStereo", 1, 2 }, LayoutCase { "monoToMono", 1, 1 },
-                                             LayoutCase { "stereoToMono", 2, 1 }, LayoutCase { "stereo", 2, 2 },
-                                             LayoutCase { "stereoWithThirdChannel", 3, 3 },
-                                             LayoutCase { "noOutputs", 2, 0 }),
+                          ::testing::Values (LayoutCase{"monoToStereo", 1, 2}, LayoutCase{"monoToMono", 1, 1},
+                                             LayoutCase{"stereoToMono", 2, 1}, LayoutCase{"stereo", 2, 2},
+                                             LayoutCase{"stereoWithThirdChannel", 3, 3}, LayoutCase{"noOutputs", 2, 0}),
                           [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (EngineOutput, missingInputChannelsReadAsSilence)
 {
-    for (const auto& layout : { LayoutCase { "noInputs", 0, 2 }, LayoutCase { "oneInThreeOut", 1, 3 } })
+    for (const auto& layout : {LayoutCase{"noInputs", 0, 2}, LayoutCase{"oneInThreeOut", 1, 3}})
     {
         SCOPED_TRACE (layout.name);
         EngineRig engine;
@@ -224,7 +223,7 @@ TEST (EngineOutput, samplesThatAreNotNumbersPassDryAndReachTheReverbAsSilence)
     silenced[0][at] = 0.0;
     const auto reference = render (silenced, [] (auto&) {});
 
-    for (double bad : { std::nan (""), (double) INFINITY, -(double) INFINITY })
+    for (double bad : {std::nan (""), (double)INFINITY, -(double)INFINITY})
     {
         SCOPED_TRACE (bad);
         EngineRig engine;
@@ -252,7 +251,7 @@ TEST (EngineOutput, floatAndDoubleBlocksSoundAlike)
 
     EngineRig engine;
     engine.prepare (rate, 512);
-    Channels<float> audio { { input[0].begin(), input[0].end() }, { input[1].begin(), input[1].end() } };
+    Channels<float> audio{{input[0].begin(), input[0].end()}, {input[1].begin(), input[1].end()}};
     engine.process (audio);
     for (size_t ch = 0; ch < 2; ++ch)
         for (size_t n = 0; n < audio[ch].size(); ++n)

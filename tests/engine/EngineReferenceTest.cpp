@@ -46,7 +46,7 @@ std::vector<double> convolve (const std::vector<double>& x, const std::vector<do
 
 std::vector<double> widen (const QVT::IR::Table& t)
 {
-    return { t.data, t.data + t.length };
+    return {t.data, t.data + t.length};
 }
 
 // The wet equaliser as the three analogue-style prototypes it is made from.
@@ -56,21 +56,21 @@ std::vector<double> wetTone (std::vector<double> x)
         const double w = 2 * pi * 53.9 / rate, A = 1.2838077704724755, alpha = std::sin (w) / 1.42;
         const double k = 2 * std::sqrt (A) * alpha, c = std::cos (w);
         // Low shelf boost B(z)/A(z); the section is its inverse A(z)/B(z).
-        const double b[3] = { A * ((A + 1) - (A - 1) * c + k), 2 * A * ((A - 1) - (A + 1) * c),
-                              A * ((A + 1) - (A - 1) * c - k) };
-        const double a[3] = { (A + 1) + (A - 1) * c + k, -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - k };
+        const double b[3] = {A * ((A + 1) - (A - 1) * c + k), 2 * A * ((A - 1) - (A + 1) * c),
+                             A * ((A + 1) - (A - 1) * c - k)};
+        const double a[3] = {(A + 1) + (A - 1) * c + k, -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - k};
         x = directForm (x, a, b);
     }
     {
         const double w = 2 * pi * 129.0 / rate, A = 1.9386526359522074, alpha = std::sin (w) / 0.68;
-        const double b[3] = { 1 + alpha * A, -2 * std::cos (w), 1 - alpha * A };
-        const double a[3] = { 1 + alpha / A, -2 * std::cos (w), 1 - alpha / A };
+        const double b[3] = {1 + alpha * A, -2 * std::cos (w), 1 - alpha * A};
+        const double a[3] = {1 + alpha / A, -2 * std::cos (w), 1 - alpha / A};
         x = directForm (x, a, b);
     }
     {
         const double w = 2 * pi * 1560.0 / rate, s = std::sin (w), c = std::cos (w);
-        const double b[3] = { 10 * (1 + c) + s, s - 10 * (1 + c), 0 };
-        const double a[3] = { s + 1 + c, s - 1 - c, 0 };
+        const double b[3] = {10 * (1 + c) + s, s - 10 * (1 + c), 0};
+        const double a[3] = {s + 1 + c, s - 1 - c, 0};
         x = directForm (x, b, a);
     }
     return x;
@@ -87,38 +87,37 @@ TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
     for (int ch = 0; ch < 2; ++ch)
     {
         x[ch].assign (length, 0.0);
-        auto a = noise (burst, 11u + (uint32_t) ch), b = noise (burst, 23u + (uint32_t) ch);
+        auto a = noise (burst, 11u + (uint32_t)ch), b = noise (burst, 23u + (uint32_t)ch);
         std::copy (a.begin(), a.end(), x[ch].begin());
-        std::copy (b.begin(), b.end(), x[ch].begin() + (long) secondBurst);
+        std::copy (b.begin(), b.end(), x[ch].begin() + (long)secondBurst);
     }
 
     EngineRig engine;
     engine->parameterChanged (2, 0.0f); // shortest tail, chosen before the first preparation
     engine.prepare (rate, 512);
     engine->parameterChanged (1, bassCut);
-    Channels<double> audio { x[0], x[1] };
+    Channels<double> audio{x[0], x[1]};
     engine.process (audio, 300);
 
     // Input: mono sum, trimmed, rounded to float, bass-cut.
     std::vector<double> mono (length);
     for (size_t n = 0; n < length; ++n)
-        mono[n] = (double) (float) ((x[0][n] / 2 + x[1][n] / 2) * trim);
+        mono[n] = (double)(float)((x[0][n] / 2 + x[1][n] / 2) * trim);
     const double f = 990.0 * bassCut + 10.0, w = 2 * pi * f / rate, alpha = std::sin (w) / std::sqrt (2.0);
-    const double hb[3] = { (1 + std::cos (w)) / 2, -(1 + std::cos (w)), (1 + std::cos (w)) / 2 };
-    const double ha[3] = { 1 + alpha, -2 * std::cos (w), 1 - alpha };
+    const double hb[3] = {(1 + std::cos (w)) / 2, -(1 + std::cos (w)), (1 + std::cos (w)) / 2};
+    const double ha[3] = {1 + alpha, -2 * std::cos (w), 1 - alpha};
     auto convIn = directForm (mono, hb, ha);
     for (auto& v : convIn)
-        v = std::abs (v) < 1e-30 ? 0.0 : (double) (float) v;
+        v = std::abs (v) < 1e-30 ? 0.0 : (double)(float)v;
 
     const auto tail = widen (QVT::IR::tail (48000, 0));
-    const double mix = (double) 0.166f, gain[2] = { (double) std::pow (10.0f, -0.325059f / 20.0f), 1.0 };
+    const double mix = (double)0.166f, gain[2] = {(double)std::pow (10.0f, -0.325059f / 20.0f), 1.0};
     const double rateGain = 0.6894455931709226;
 
     for (int ch = 0; ch < 2; ++ch)
     {
         SCOPED_TRACE ("channel " + std::to_string (ch));
-        const auto response = convolve (widen (QVT::IR::earlyReflections (48000, ch)), tail,
-                                        4800 + tail.size() - 1);
+        const auto response = convolve (widen (QVT::IR::earlyReflections (48000, ch)), tail, 4800 + tail.size() - 1);
         auto reverb = convolve (convIn, response, length);
         for (auto& v : reverb)
             v *= 0.014;
@@ -131,8 +130,8 @@ TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
             const double wetPart = trim * mix * wet[n] * gain[ch] * rateGain;
             const double expected = trim * trim * (1 - mix) * x[ch][n] + wetPart;
             peak = std::max (peak, std::abs (wetPart));
-            if (std::abs (audio[(size_t) ch][n] - expected) > worst)
-                worst = std::abs (audio[(size_t) ch][n] - expected), worstAt = n;
+            if (std::abs (audio[(size_t)ch][n] - expected) > worst)
+                worst = std::abs (audio[(size_t)ch][n] - expected), worstAt = n;
         }
         EXPECT_GT (peak, 1e-3);
         EXPECT_LT (worst, 1e-6 * peak) << "at sample " << worstAt << ", peak " << peak;

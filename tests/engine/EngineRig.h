@@ -25,7 +25,7 @@ inline std::vector<double> noise (size_t length, uint32_t seed, double amplitude
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        x = amplitude * ((double) state / 2147483648.0 - 1.0);
+        x = amplitude * ((double)state / 2147483648.0 - 1.0);
     }
     return out;
 }
@@ -54,13 +54,14 @@ public:
     void process (Channels<Sample>& audio, size_t start, size_t count, int block = 0)
     {
         // No allocation here: the allocation test counts everything inside process().
-        const size_t step = (size_t) (block > 0 ? block : blockSize);
-        std::array<Sample*, 8> pointers {};
+        const size_t step = (size_t)(block > 0 ? block : blockSize);
+        std::array<Sample*, 8> pointers{};
         const size_t channels = std::min (audio.size(), pointers.size());
-        auto callAt = [&] (size_t offset, size_t n) {
+        auto callAt = [&] (size_t offset, size_t n)
+        {
             for (size_t ch = 0; ch < channels; ++ch)
                 pointers[ch] = audio[ch].data() + offset;
-            call ((int) n, pointers.data());
+            call ((int)n, pointers.data());
         };
         if (count == 0)
             callAt (start, 0);
@@ -83,7 +84,7 @@ private:
 
     static QVT::BaseProcessor& noProcessor()
     {
-        alignas (std::max_align_t) static unsigned char storage[1] {};
+        alignas (std::max_align_t) static unsigned char storage[1]{};
         return *reinterpret_cast<QVT::BaseProcessor*> (storage);
     }
 
@@ -97,7 +98,7 @@ size_t firstDifference (const std::vector<Sample>& a, const std::vector<Sample>&
 {
     const size_t n = std::min (a.size(), b.size());
     for (size_t i = from; i < n; ++i)
-        if (! (a[i] == b[i]))
+        if (!(a[i] == b[i]))
             return i;
     return a.size() == b.size() ? none : n;
 }

@@ -27,7 +27,7 @@ Channels<float> render (Schedule schedule, const Hosting& hosting)
     // Long enough for the last two tails loaded to ring out to their ends.
     const size_t length = 9 * 44100;
     Channels<float> audio = copies<float> (noise (length, 21), 2);
-    const std::pair<size_t, float> changes[] = { { 1000, 2.0f }, { 52000, 6.0f }, { 103000, 0.0f }, { 104000, 5.0f } };
+    const std::pair<size_t, float> changes[] = {{1000, 2.0f}, {52000, 6.0f}, {103000, 0.0f}, {104000, 5.0f}};
     size_t call = 0;
     for (size_t start = 0; start < length; ++call)
     {
@@ -35,7 +35,7 @@ Channels<float> render (Schedule schedule, const Hosting& hosting)
         for (const auto& [at, value] : changes)
             if (at >= start && at < start + n)
                 engine->parameterChanged (2, value);
-        engine.process (audio, start, n, (int) n);
+        engine.process (audio, start, n, (int)n);
         start += n;
     }
     return audio;
@@ -44,7 +44,7 @@ Channels<float> render (Schedule schedule, const Hosting& hosting)
 // Large blocks give few steps per window; small ones many, with the late work in turns.
 TEST (EngineSchedule, spreadLateStageGivesTheSameSamplesAcrossDamperSwitches)
 {
-    const Hosting hostings[] = { { 1024, { 1024, 1, 333, 64, 1000, 7, 512, 129 } }, { 64, { 64, 1, 33, 64, 17, 7, 50 } } };
+    const Hosting hostings[] = {{1024, {1024, 1, 333, 64, 1000, 7, 512, 129}}, {64, {64, 1, 33, 64, 17, 7, 50}}};
     for (const auto& hosting : hostings)
     {
         const auto whole = render (Schedule::whole, hosting);

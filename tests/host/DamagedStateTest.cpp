@@ -87,7 +87,7 @@ void writeHugePropertyCount (juce::MemoryOutputStream& out)
     out.writeCompressedInt (intMax); // properties; one follows
     out.writeString ("Bypass");
     out.writeCompressedInt (1);
-    out.writeByte (3); // false
+    out.writeByte (3);          // false
     out.writeCompressedInt (0); // children
 }
 

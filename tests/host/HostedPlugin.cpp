@@ -10,14 +10,14 @@ const char* formatName (PluginFormat format)
 
 namespace
 {
-    std::unique_ptr<juce::AudioPluginFormat> makeFormat (PluginFormat format)
-    {
-        if (format == PluginFormat::vst3)
-            return std::make_unique<juce::VST3PluginFormat>();
+std::unique_ptr<juce::AudioPluginFormat> makeFormat (PluginFormat format)
+{
+    if (format == PluginFormat::vst3)
+        return std::make_unique<juce::VST3PluginFormat>();
 
-        findLv2BundleFirst (NIMBREL_LV2_BUNDLE);
-        return std::make_unique<juce::LV2PluginFormat>();
-    }
+    findLv2BundleFirst (NIMBREL_LV2_BUNDLE);
+    return std::make_unique<juce::LV2PluginFormat>();
+}
 } // namespace
 
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (PluginFormat format, double sampleRate, int blockSize,
@@ -31,8 +31,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (PluginFormat format,
     }
     else
     {
-        pluginFormat->searchPathsForPlugins (juce::FileSearchPath (juce::File (NIMBREL_LV2_BUNDLE).getParentDirectory().getFullPathName()),
-                                             true, false);
+        pluginFormat->searchPathsForPlugins (
+            juce::FileSearchPath (juce::File (NIMBREL_LV2_BUNDLE).getParentDirectory().getFullPathName()), true, false);
         identifier = NIMBREL_LV2_URI;
     }
 

@@ -70,10 +70,10 @@ TEST_P (PluginBinary, negotiatesOnlyTheSupportedLayouts)
     // LV2 plug-ins have fixed ports: the bundle declares the default stereo layout only.
     const bool vst3 = GetParam() == PluginFormat::vst3;
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), vst3 },
-        { Set::mono(), Set::stereo(), vst3 },
-        { Set::stereo(), Set::mono(), false },
+        {Set::stereo(), Set::stereo(), true},
+        {Set::mono(), Set::mono(), vst3},
+        {Set::mono(), Set::stereo(), vst3},
+        {Set::stereo(), Set::mono(), false},
     };
     for (const auto& c : cases)
     {
@@ -149,7 +149,7 @@ TEST_P (PluginBinary, stateRoundTripsThroughTheHostInterface)
 
     auto target = load();
     ASSERT_NE (target, nullptr);
-    target->setStateInformation (state.getData(), (int) state.getSize());
+    target->setStateInformation (state.getData(), (int)state.getSize());
     runOneBlock (*target);
 
     EXPECT_EQ (parameterTexts (*target).joinIntoString (","), parameterTexts (*source).joinIntoString (","));

@@ -59,8 +59,8 @@ double relativeDifference (const juce::AudioBuffer<float>& a, const juce::AudioB
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < b.getNumSamples(); ++n)
         {
-            peak = std::max (peak, (double) std::abs (b.getSample (ch, n)));
-            worst = std::max (worst, (double) std::abs (a.getSample (ch, n) - b.getSample (ch, n)));
+            peak = std::max (peak, (double)std::abs (b.getSample (ch, n)));
+            worst = std::max (worst, (double)std::abs (a.getSample (ch, n) - b.getSample (ch, n)));
         }
     return worst / peak;
 }
@@ -95,11 +95,12 @@ TEST_P (PluginPreparation, restoredProjectSoundsFromTheFirstBlockAsAfterSecondsO
 
     // Noise from the first sample; long enough that a switch when the damper's wait ends is heard.
     const int length = 72000, burst = 4800, silence = 96256;
-    auto playRestored = [&] (int silenceFirst) {
+    auto playRestored = [&] (int silenceFirst)
+    {
         auto plugin = load();
         if (plugin == nullptr)
             return juce::AudioBuffer<float>();
-        plugin->setStateInformation (project.getData(), (int) project.getSize());
+        plugin->setStateInformation (project.getData(), (int)project.getSize());
         plugin->prepareToPlay (rate, 512);
         auto audio = noiseAt (silenceFirst + length, silenceFirst, burst);
         process (*plugin, audio, 512);

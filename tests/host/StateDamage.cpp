@@ -77,23 +77,22 @@ juce::MemoryBlock withVst3TrailerSize (const juce::MemoryBlock& hostState, std::
 juce::MemoryBlock withVst3PrivateData (const juce::MemoryBlock& hostState,
                                        const std::function<void (juce::MemoryOutputStream&)>& write)
 {
-    return withVst3Component (
-        hostState,
-        [&write] (juce::MemoryBlock& component)
-        {
-            std::uint64_t oldSize = 0;
-            const auto sizeAt = component.getSize() - markerSize - sizeof (oldSize);
-            component.copyTo (&oldSize, (int)sizeAt, sizeof (oldSize));
-            oldSize = juce::ByteOrder::swapIfBigEndian (oldSize);
-            jassert (oldSize <= sizeAt);
+    return withVst3Component (hostState,
+                              [&write] (juce::MemoryBlock& component)
+                              {
+                                  std::uint64_t oldSize = 0;
+                                  const auto sizeAt = component.getSize() - markerSize - sizeof (oldSize);
+                                  component.copyTo (&oldSize, (int)sizeAt, sizeof (oldSize));
+                                  oldSize = juce::ByteOrder::swapIfBigEndian (oldSize);
+                                  jassert (oldSize <= sizeAt);
 
-            const auto start = sizeAt - oldSize;
-            component.setSize (start);
-            juce::MemoryOutputStream out (component, true);
-            write (out);
-            out.writeInt64 ((juce::int64)(out.getDataSize() - start));
-            out.write ("JUCEPrivateData", markerSize);
-        });
+                                  const auto start = sizeAt - oldSize;
+                                  component.setSize (start);
+                                  juce::MemoryOutputStream out (component, true);
+                                  write (out);
+                                  out.writeInt64 ((juce::int64) (out.getDataSize() - start));
+                                  out.write ("JUCEPrivateData", markerSize);
+                              });
 }
 
 juce::MemoryBlock withLv2StateText (const juce::MemoryBlock& hostState, const std::function<void (juce::String&)>& edit)

@@ -81,7 +81,8 @@ TEST (PackagedPlugins, hostScanFindsNimbrelInTheUnpackedSystemFolders)
         {"usr/lib/lv2", "NIMBREL.lv2/libNIMBREL.so", [] (const juce::File&) { return juce::String (NIMBREL_LV2_URI); },
          []
          {
-             nimbrel::test::findLv2BundleFirst (packageRoot().getChildFile ("usr/lib/lv2/NIMBREL.lv2").getFullPathName().toStdString());
+             nimbrel::test::findLv2BundleFirst (
+                 packageRoot().getChildFile ("usr/lib/lv2/NIMBREL.lv2").getFullPathName().toStdString());
              return std::make_unique<juce::LV2PluginFormat>();
          }},
     };

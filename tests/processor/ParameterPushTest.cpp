@@ -45,7 +45,7 @@ TEST (ParameterPush, choiceChangesAreSentAsEntryIndicesInIndexOrder)
     setRaw (*processor, 0, 0.0f);
     processOneBlock (*processor);
 
-    std::vector<std::pair<int, float>> expected { { 0, 0.0f }, { 2, 9.0f }, { 4, 0.9f } };
+    std::vector<std::pair<int, float>> expected{{0, 0.0f}, {2, 9.0f}, {4, 0.9f}};
     EXPECT_EQ (engine->changes, expected);
 }
 
@@ -59,10 +59,10 @@ TEST (ParameterPush, changedPreparationResendsEverythingOnce)
         bool resend;
     };
     const Case cases[] = {
-        { "identical", 48000.0, 64, false },
-        { "rate within the relative epsilon", 48000.0 * (1.0 + 1.0e-16), 64, false },
-        { "block size", 48000.0, 128, true },
-        { "rate", 44100.0, 64, true },
+        {"identical", 48000.0, 64, false},
+        {"rate within the relative epsilon", 48000.0 * (1.0 + 1.0e-16), 64, false},
+        {"block size", 48000.0, 128, true},
+        {"rate", 44100.0, 64, true},
     };
 
     for (const auto& c : cases)
@@ -80,7 +80,7 @@ TEST (ParameterPush, changedPreparationResendsEverythingOnce)
 
         if (c.resend)
         {
-            std::vector<std::pair<int, float>> defaults { { 0, 1.0f }, { 1, 0.1f }, { 2, 4.0f }, { 3, 0.0f }, { 4, 0.166f } };
+            std::vector<std::pair<int, float>> defaults{{0, 1.0f}, {1, 0.1f}, {2, 4.0f}, {3, 0.0f}, {4, 0.166f}};
             EXPECT_EQ (engine->changes, defaults);
         }
         else
@@ -112,7 +112,7 @@ TEST (ParameterPush, bothPrecisionsReachTheEngineInPlace)
     processor->processBlock (buffer, midi);
     processOneBlock (*processor, 17);
 
-    EXPECT_EQ (engine->doubleBlocks, std::vector<int> { 32 });
-    EXPECT_EQ (engine->floatBlocks, std::vector<int> { 17 });
+    EXPECT_EQ (engine->doubleBlocks, std::vector<int>{32});
+    EXPECT_EQ (engine->floatBlocks, std::vector<int>{17});
     EXPECT_TRUE (processor->supportsDoublePrecisionProcessing());
 }

@@ -49,9 +49,8 @@ inline std::unique_ptr<QVT::NimbrelProcessor> makeProcessor()
 /** Runs one float block of n samples through the processor. */
 inline void processOneBlock (juce::AudioProcessor& processor, int n = 64)
 {
-    juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(),
-                                                 processor.getTotalNumOutputChannels()),
-                                     n);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), n);
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);

@@ -14,14 +14,14 @@ TEST (ProcessorHostFacing, acceptsMonoAndStereoLayoutsOnly)
         bool supported;
     };
     const Case cases[] = {
-        { "mono to mono", Set::mono(), Set::mono(), true },
-        { "mono to stereo", Set::mono(), Set::stereo(), true },
-        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
-        { "stereo to mono", Set::stereo(), Set::mono(), false },
-        { "disabled input", Set::disabled(), Set::stereo(), false },
-        { "disabled output", Set::stereo(), Set::disabled(), false },
-        { "surround", Set::create5point1(), Set::create5point1(), false },
-        { "stereo to three", Set::stereo(), Set::createLCR(), false },
+        {"mono to mono", Set::mono(), Set::mono(), true},
+        {"mono to stereo", Set::mono(), Set::stereo(), true},
+        {"stereo to stereo", Set::stereo(), Set::stereo(), true},
+        {"stereo to mono", Set::stereo(), Set::mono(), false},
+        {"disabled input", Set::disabled(), Set::stereo(), false},
+        {"disabled output", Set::stereo(), Set::disabled(), false},
+        {"surround", Set::create5point1(), Set::create5point1(), false},
+        {"stereo to three", Set::stereo(), Set::createLCR(), false},
     };
 
     auto processor = makeProcessor();
@@ -47,7 +47,7 @@ TEST (ProcessorHostFacing, bypassKeepsTheInputAndClearsTheExtraOutput)
     juce::AudioBuffer<float> buffer (2, 16);
     for (int i = 0; i < 16; ++i)
     {
-        buffer.setSample (0, i, 0.25f * (float) i);
+        buffer.setSample (0, i, 0.25f * (float)i);
         buffer.setSample (1, i, 9.0f);
     }
     juce::MidiBuffer midi;
@@ -55,7 +55,7 @@ TEST (ProcessorHostFacing, bypassKeepsTheInputAndClearsTheExtraOutput)
 
     for (int i = 0; i < 16; ++i)
     {
-        EXPECT_EQ (buffer.getSample (0, i), 0.25f * (float) i);
+        EXPECT_EQ (buffer.getSample (0, i), 0.25f * (float)i);
         EXPECT_EQ (buffer.getSample (1, i), 0.0f);
     }
 }
@@ -93,7 +93,7 @@ TEST (ProcessorHostFacing, programChangesFollowTheIgnoreOnceRule)
     auto* damper = processor->valueTreeState.getParameter ("Damper");
 
     EXPECT_EQ (processor->getNumPrograms(), 1);
-    for (int index : { 0, 5, -3 })
+    for (int index : {0, 5, -3})
         EXPECT_EQ (processor->getProgramName (index), juce::String ("Default"));
     processor->changeProgramName (0, "X");
     EXPECT_EQ (processor->getProgramName (0), juce::String ("Default"));

@@ -17,7 +17,7 @@ juce::MemoryBlock blockWithText (const juce::String& xml, int lengthAdjustment =
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8() + lengthAdjustment);
+    out.writeInt ((int)xml.getNumBytesAsUTF8() + lengthAdjustment);
     out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
     out.writeByte (0);
     return out.getMemoryBlock();
@@ -39,12 +39,12 @@ TEST (StateBlock, freshInstanceWritesTheExactBlock)
     auto processor = makeProcessor();
     auto block = stateOf (*processor);
 
-    const juce::String xml = header
-                           + "<OK><PARAM id=\"BassCut\" value=\"0.1000000014901161\"/>"
+    const juce::String xml = header +
+                             "<OK><PARAM id=\"BassCut\" value=\"0.1000000014901161\"/>"
                              "<PARAM id=\"Damper\" value=\"4.0\"/><PARAM id=\"Delay\" value=\"0.0\"/>"
                              "<PARAM id=\"Mix\" value=\"0.1659999936819077\"/><PARAM id=\"Power\" value=\"1.0\"/></OK>";
     EXPECT_EQ (block, blockWithText (xml));
-    EXPECT_EQ (block.getSize(), (size_t) xml.getNumBytesAsUTF8() + 9);
+    EXPECT_EQ (block.getSize(), (size_t)xml.getNumBytesAsUTF8() + 9);
     EXPECT_EQ (static_cast<const char*> (block.getData())[block.getSize() - 1], 0);
 }
 
@@ -57,7 +57,7 @@ TEST (StateBlock, roundTripIsIdenticalAndRestoresEveryParameter)
     auto saved = stateOf (*source);
 
     auto target = makeProcessor();
-    target->setStateInformation (saved.getData(), (int) saved.getSize());
+    target->setStateInformation (saved.getData(), (int)saved.getSize());
     EXPECT_EQ (texts (*target), texts (*source));
     EXPECT_EQ (stateOf (*target), saved);
 }
@@ -81,17 +81,18 @@ TEST (StateBlock, malformedBlocksChangeNothing)
         int size;
     };
     const Case cases[] = {
-        { "eight bytes", good, 8 },
-        { "empty", good, 0 },
-        { "wrong magic", badMagic, (int) badMagic.getSize() },
-        { "zero length", zeroLength, (int) zeroLength.getSize() },
-        { "negative length", negativeLength, (int) negativeLength.getSize() },
-        { "most negative length", mostNegativeLength, (int) mostNegativeLength.getSize() },
-        { "not xml", blockWithText ("this is not xml"), -1 },
-        { "other root", blockWithText (header + "<STATE><PARAM id=\"Mix\" value=\"0.9\"/></STATE>"), -1 },
-        { "truncated xml", blockWithText (header + "<OK><PARAM id=\"Mix\" value=\"0.9\"/>"), -1 },
+        {"eight bytes", good, 8},
+        {"empty", good, 0},
+        {"wrong magic", badMagic, (int)badMagic.getSize()},
+        {"zero length", zeroLength, (int)zeroLength.getSize()},
+        {"negative length", negativeLength, (int)negativeLength.getSize()},
+        {"most negative length", mostNegativeLength, (int)mostNegativeLength.getSize()},
+        {"not xml", blockWithText ("this is not xml"), -1},
+        {"other root", blockWithText (header + "<STATE><PARAM id=\"Mix\" value=\"0.9\"/></STATE>"), -1},
+        {"truncated xml", blockWithText (header + "<OK><PARAM id=\"Mix\" value=\"0.9\"/>"), -1},
         // JUCE 7.0.5's XML reader loops for ever on this one (found by fuzzing a damaged project).
-        { "instruction before text", blockWithText (header + "<OK><?x ?>text<PARAM id=\"Mix\" value=\"0.9\"/></OK>"), -1 },
+        {"instruction before text", blockWithText (header + "<OK><?x ?>text<PARAM id=\"Mix\" value=\"0.9\"/></OK>"),
+         -1},
     };
 
     for (const auto& c : cases)
@@ -99,7 +100,7 @@ TEST (StateBlock, malformedBlocksChangeNothing)
         SCOPED_TRACE (c.name);
         auto processor = makeProcessor();
         auto before = stateOf (*processor);
-        processor->setStateInformation (c.block.getData(), c.size < 0 ? (int) c.block.getSize() : c.size);
+        processor->setStateInformation (c.block.getData(), c.size < 0 ? (int)c.block.getSize() : c.size);
         EXPECT_EQ (stateOf (*processor), before);
     }
 
@@ -115,12 +116,13 @@ TEST (StateBlock, partialDocumentsRestoreWhatTheyContain)
     processor->setStateInformation (nullptr, 0);
     auto block = blockWithText (header + "<ok><PARAM id=\"Mix\" value=\"0.5\"/><PARAM id=\"Delay\" value=\"abc\"/>"
                                          "<PARAM id=\"BassCut\" value=\"7\"/><PARAM id=\"Unknown\" value=\"3\"/></ok>");
-    processor->setStateInformation (block.getData(), (int) block.getSize());
+    processor->setStateInformation (block.getData(), (int)block.getSize());
 
-    std::vector<juce::String> expected { "On", "1000. Hz", "5", "0.00 ms", "50.00%" };
+    std::vector<juce::String> expected{"On", "1000. Hz", "5", "0.00 ms", "50.00%"};
     EXPECT_EQ (texts (*processor), expected);
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (*processor).getData(), (int) stateOf (*processor).getSize());
+    auto xml =
+        juce::AudioProcessor::getXmlFromBinary (stateOf (*processor).getData(), (int)stateOf (*processor).getSize());
     ASSERT_NE (xml, nullptr);
     juce::StringArray order;
     for (auto* child : xml->getChildIterator())
@@ -135,11 +137,11 @@ TEST (StateBlock, lengthFieldBoundsTheText)
 
     auto longer = blockWithText (xml, 1000);
     auto processor = makeProcessor();
-    processor->setStateInformation (longer.getData(), (int) longer.getSize());
+    processor->setStateInformation (longer.getData(), (int)longer.getSize());
     EXPECT_EQ (processor->valueTreeState.getParameter ("Mix")->getCurrentValueAsText(), juce::String ("25.00%"));
 
     auto shorter = blockWithText (xml, -6); // cuts "</OK>" and more: not a document any longer
     auto other = makeProcessor();
-    other->setStateInformation (shorter.getData(), (int) shorter.getSize());
+    other->setStateInformation (shorter.getData(), (int)shorter.getSize());
     EXPECT_EQ (other->valueTreeState.getParameter ("Mix")->getCurrentValueAsText(), juce::String ("16.60%"));
 }

@@ -37,9 +37,9 @@ constexpr int maxBlocksPerSegment = 700;
 
 // What the other threads do while each segment plays. The audio thread keeps playing until they
 // are done, however slow the machine, so every count below is the same on every run.
-constexpr int stateStepsPerSegment = 3;  // state round trips into a fresh instance
-constexpr int editorOpenTicks = 5;       // message-loop turns the editors stay open
-constexpr int ticksBeforeEditors = 3;    // message-loop turns after a preparation before they open
+constexpr int stateStepsPerSegment = 3; // state round trips into a fresh instance
+constexpr int editorOpenTicks = 5;      // message-loop turns the editors stay open
+constexpr int ticksBeforeEditors = 3;   // message-loop turns after a preparation before they open
 constexpr double segmentLimitSeconds = 600.0;
 
 // Input stays within ±1. The loudest path (mix 1, +20 dB treble shelf on the wet signal, the

@@ -58,7 +58,7 @@ juce::Image LampPainter::renderFrame (bool lit) const
 
     // Reflection of the room light on the dome.
     juce::ColourGradient highlight (juce::Colours::white.withAlpha (lit ? 0.75f : 0.55f), c.x - 4.0f, c.y - 5.0f,
-                               juce::Colours::transparentWhite, c.x - 1.0f, c.y - 1.0f, true);
+                                    juce::Colours::transparentWhite, c.x - 1.0f, c.y - 1.0f, true);
     g.setGradientFill (highlight);
     g.fillEllipse (juce::Rectangle<float> (8.0f, 5.5f).withCentre ({c.x - 3.5f, c.y - 4.5f}));
     g.setColour (juce::Colours::black.withAlpha (0.5f));

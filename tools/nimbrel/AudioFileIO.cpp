@@ -78,8 +78,8 @@ juce::String checkOutputFile (const juce::File& file, SampleFormat format)
     if (type == nullptr)
         return "cannot write " + quoted (file) + ": unknown file type (use .wav, .aiff or .flac)";
     if (!type->getPossibleBitDepths().contains (bitsPerSample (format)))
-        return "cannot write " + quoted (file) + ": " + typeName (*type) + " files cannot hold " +
-               describe (format) + " samples";
+        return "cannot write " + quoted (file) + ": " + typeName (*type) + " files cannot hold " + describe (format) +
+               " samples";
     if (file.isDirectory())
         return "cannot write " + quoted (file) + ": it is a folder";
     if (!file.getParentDirectory().isDirectory())
