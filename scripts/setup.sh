@@ -15,7 +15,7 @@ packages=(
     xvfb xauth fonts-dejavu-core
     xdotool imagemagick
     lv2-dev sordi liblilv-dev
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
     pandoc weasyprint poppler-utils graphviz
     dpkg-dev file lintian help2man
     libjack-jackd2-dev jackd2
