@@ -61,9 +61,7 @@ float clampUnit (float value)
 }
 } // namespace
 
-NimbrelDsp::NimbrelDsp (BaseProcessor& owner) : BaseDsp (owner), preDelayLine (std::make_unique<DSP::CircularBuffer>())
-{
-}
+NimbrelDsp::NimbrelDsp() : preDelayLine (std::make_unique<DSP::CircularBuffer>()) {}
 
 NimbrelDsp::~NimbrelDsp() = default;
 
@@ -212,26 +210,26 @@ void NimbrelDsp::parameterChanged (int index, float value)
 
     switch (index)
     {
-        case 0:
-            powerOn = value > 0.5f;
-            powerTarget = value > 0.5f ? 1.0 : 0.0;
+        case Parameters::power:
+            powerOn = isOn (value);
+            powerTarget = isOn (value) ? 1.0 : 0.0;
             if (inPreparation)
                 powerGain = powerTarget;
             break;
-        case 1:
+        case Parameters::bassCut:
             value = clampUnit (value);
             setBassCut (value);
             bassCutValue = value;
             break;
-        case 2:
+        case Parameters::damper:
             setDamper (value);
             break;
-        case 3:
+        case Parameters::delay:
             setDelay (clampUnit (value));
             if (inPreparation)
                 preDelay = preDelayTarget;
             break;
-        case 4:
+        case Parameters::mix:
             mixValue = clampUnit (value);
             mixTarget = mixValue;
             if (inPreparation)
@@ -245,12 +243,7 @@ void NimbrelDsp::parameterChanged (int index, float value)
 void NimbrelDsp::setDelay (float value)
 {
     delayValue = value;
-    // Linear up to 1 ms, then exponential, so the knob spends its travel on useful times.
-    const double v = value;
-    double ms = v <= 0.33 ? v * 3.03 : std::exp (v * 9.2755) * 0.0468;
-    if (ms > 499.0)
-        ms = 500.0;
-    preDelayTarget = ms * sampleRate / 1000.0;
+    preDelayTarget = Parameters::delayMilliseconds (value) * sampleRate / 1000.0;
 }
 
 double NimbrelDsp::getMeterValue (int index)

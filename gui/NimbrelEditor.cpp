@@ -31,16 +31,14 @@ NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
         int x;
         int parameter;
     };
-    const KnobPlace knobPlaces[] = {{161, NimbrelProcessor::bassCut},
-                                    {326, NimbrelProcessor::damper},
-                                    {841, NimbrelProcessor::delay},
-                                    {1006, NimbrelProcessor::mix}};
+    const KnobPlace knobPlaces[] = {
+        {161, Parameters::bassCut}, {326, Parameters::damper}, {841, Parameters::delay}, {1006, Parameters::mix}};
     for (const auto& place : knobPlaces)
         addKnob (new Knob ("KnobBig_png", stripFrames, {place.x, 86, knobSize, knobSize}, false), place.parameter);
 
     auto* lamp = new Toggle ("Power_png", powerPosition.x, powerPosition.y, powerSize);
     lamp->inverted = true; // the lamp strip holds the unlit lamp first
-    addToggle (lamp, NimbrelProcessor::power);
+    addToggle (lamp, Parameters::power);
 
     addMeter (new ImageMeter ("VUNeedle_png", stripFrames, meterBounds), 0);
 
@@ -56,7 +54,7 @@ NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
     if (background.getImage() != backgroundOn)
         background.setImage (backgroundOn);
 
-    if (auto* power = processor.valueTreeState.getParameter (processor.parameterIds[NimbrelProcessor::power]))
+    if (auto* power = processor.getParameterTree().getParameter (processor.getParameterId (Parameters::power)))
     {
         auto* attachment = parameterAttachments.add (new juce::ParameterAttachment (
             *power, [this] (float value) { powerChanged (value); }, nullptr));
@@ -78,8 +76,3 @@ void NimbrelEditor::powerChanged (float value)
 }
 
 } // namespace QVT
-
-juce::AudioProcessorEditor* QVT::NimbrelProcessor::createEditor()
-{
-    return new QVT::NimbrelEditor (*this);
-}

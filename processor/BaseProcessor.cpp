@@ -1,7 +1,5 @@
 #include "BaseProcessor.h"
 
-#include "ParameterText.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -49,7 +47,24 @@ double BaseProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* BaseProcessor::createEditor()
 {
+    if (editorFactory)
+        return editorFactory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::String BaseProcessor::getParameterId (int index) const
+{
+    return index >= 0 && index < maxParameters ? parameterIds[index] : juce::String();
+}
+
+double BaseProcessor::getMeterValue (int index) const
+{
+    return dsp != nullptr ? dsp->getMeterValue (index) : 0.0;
+}
+
+BaseProcessor::Preparation BaseProcessor::getLastPreparation() const noexcept
+{
+    return {lastSampleRate.load(), lastBlockSize.load(), lastNumInputChannels.load(), lastNumOutputChannels.load()};
 }
 
 //==============================================================================
@@ -183,16 +198,6 @@ void BaseProcessor::createFloatParameter (int index, const juce::String& name, f
                                .withValueFromStringFunction (std::move (textToValue))
                                .withMeta (false),
                            versionHint);
-}
-
-void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue, float displayMinimum,
-                                          float displayMaximum, const juce::String& label, int versionHint)
-{
-    createFloatParameter (
-        index, name, defaultValue,
-        [=] (float v, int) { return ParameterText::linearToText (v, displayMinimum, displayMaximum, label); },
-        [=] (const juce::String& text) { return ParameterText::linearFromText (text, displayMinimum, displayMaximum); },
-        versionHint);
 }
 
 void BaseProcessor::createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,

@@ -16,7 +16,7 @@ namespace QVT
     sound a person renders is the sound the tests check.
 
         QVT::HostRig rig (QVT::HostRig::Layout::monoToStereo);
-        rig.setParameterText ("Mix", "50%");
+        rig.setParameterText (Parameters::describe (Parameters::mix).id, "50%");
         rig.prepare (48000.0, 512);
         rig.process (buffer); // buffer has rig.getNumChannels() channels
 

@@ -26,16 +26,9 @@ double cpuSeconds()
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;
 
-QVT::BaseProcessor& noProcessor()
-{
-    // The engine keeps a reference to its owner and never uses it.
-    alignas (std::max_align_t) static unsigned char storage[1]{};
-    return *reinterpret_cast<QVT::BaseProcessor*> (storage);
-}
-
 struct Rig
 {
-    explicit Rig (int blockSize) : block (blockSize), engine (std::make_unique<QVT::NimbrelDsp> (noProcessor()))
+    explicit Rig (int blockSize) : block (blockSize), engine (std::make_unique<QVT::NimbrelDsp>())
     {
         engine->prepareToPlay (rate, block, 2, 2);
         for (auto& ch : audio)
@@ -62,7 +55,7 @@ struct Rig
     /** A damper change from the host, carried out after the usual wait. */
     void switchDamper (float value)
     {
-        engine->parameterChanged (2, value);
+        engine->parameterChanged (QVT::Parameters::damper, value);
         run (49152 + block);
     }
 
@@ -129,7 +122,7 @@ BENCHMARK (engineProcessing)
 double prepareSeconds (double sampleRate)
 {
     const double start = cpuSeconds();
-    QVT::NimbrelDsp engine (noProcessor());
+    QVT::NimbrelDsp engine;
     engine.prepareToPlay (sampleRate, 512, 2, 2);
     return cpuSeconds() - start;
 }

@@ -47,13 +47,6 @@ float testSignal (size_t sample)
     return (float)(((sample * 7919) % 1000) / 1000.0 - 0.5);
 }
 
-QVT::BaseProcessor& noProcessor()
-{
-    // The engine keeps a reference to its owner and never uses it.
-    alignas (std::max_align_t) static unsigned char storage[1]{};
-    return *reinterpret_cast<QVT::BaseProcessor*> (storage);
-}
-
 /** Block times and total CPU of one contender. */
 struct BlockStats
 {
@@ -77,12 +70,11 @@ struct BlockStats
 
 struct Engine
 {
-    Engine (int blockSize, Schedule schedule) :
-        block (blockSize), dsp (std::make_unique<QVT::NimbrelDsp> (noProcessor()))
+    Engine (int blockSize, Schedule schedule) : block (blockSize), dsp (std::make_unique<QVT::NimbrelDsp>())
     {
         dsp->setConvolutionSchedule (schedule);
         dsp->prepareToPlay (rate, block, 2, 2);
-        dsp->parameterChanged (2, (float)longestTail); // before the first block: applied at once
+        dsp->parameterChanged (QVT::Parameters::damper, (float)longestTail); // before the first block: applied at once
         for (auto& ch : audio)
             ch.assign ((size_t)block, 0.0f);
     }
@@ -174,7 +166,7 @@ void engineSchedules (benchmark::State& state)
         const float others[] = {8.0f, 7.0f, 6.0f};
         for (int s = 1; s < slots; ++s)
         {
-            engine->dsp->parameterChanged (2, others[s - 1]);
+            engine->dsp->parameterChanged (QVT::Parameters::damper, others[s - 1]);
             engine->run (s + 1 < slots ? 49152 + 2 * block : 49152 - 4 * block);
         }
     }

@@ -4,6 +4,7 @@
 // run, is the reference it is compared with.
 #include "AudioFileIO.h"
 #include "HostRig.h"
+#include "ParameterTable.h"
 #include "Render.h"
 
 #include <benchmark/benchmark.h>
@@ -48,7 +49,7 @@ void processBlocks (benchmark::State& state)
 {
     framework();
     QVT::HostRig rig (QVT::HostRig::Layout::stereoToStereo);
-    rig.setParameterText ("Damper", juce::String (state.range (0)));
+    rig.setParameterText (QVT::Parameters::describe (QVT::Parameters::damper).id, juce::String (state.range (0)));
     rig.prepare (rate, 512);
     juce::AudioBuffer<float> buffer (2, music().getNumSamples());
     for (auto _ : state)
@@ -77,7 +78,8 @@ void renderCommand (benchmark::State& state)
 {
     framework();
     QVT::Cli::Settings settings;
-    settings.parameterTexts.emplace_back ("Damper", juce::String (state.range (0)));
+    settings.parameterTexts.emplace_back (QVT::Parameters::describe (QVT::Parameters::damper).id,
+                                          juce::String (state.range (0)));
     double outputSeconds = 0.0;
     for (auto _ : state)
     {

@@ -41,11 +41,11 @@ TEST (EngineAllocation, processingAfterPreparationNeverAllocates)
             {
                 // Damper changes wait and then switch; power and the other controls move too.
                 if (cycle % hosting.damperEvery == 0)
-                    engine->parameterChanged (2, (float)(cycle / hosting.damperEvery % 10));
-                engine->parameterChanged (0, cycle % 7 == 3 ? 0.0f : 1.0f);
-                engine->parameterChanged (1, 0.1f * (float)(cycle % 10));
-                engine->parameterChanged (3, 0.1f * (float)(cycle % 11));
-                engine->parameterChanged (4, 0.05f * (float)(cycle % 20));
+                    engine->parameterChanged (QVT::Parameters::damper, (float)(cycle / hosting.damperEvery % 10));
+                engine->parameterChanged (QVT::Parameters::power, cycle % 7 == 3 ? 0.0f : 1.0f);
+                engine->parameterChanged (QVT::Parameters::bassCut, 0.1f * (float)(cycle % 10));
+                engine->parameterChanged (QVT::Parameters::delay, 0.1f * (float)(cycle % 11));
+                engine->parameterChanged (QVT::Parameters::mix, 0.05f * (float)(cycle % 20));
                 for (int n : hosting.blockSizes)
                 {
                     if (cycle % 2 == 0)
@@ -66,7 +66,7 @@ TEST (EngineAllocation, processingAfterPreparationNeverAllocates)
         engine.prepare (48000.0, hosting.maxBlock);
         {
             AllocationCounter counter;
-            engine->parameterChanged (2, 3.0f);
+            engine->parameterChanged (QVT::Parameters::damper, 3.0f);
             runCycles (hosting.cycles / 4, hosting.cycles + 1);
             EXPECT_EQ (counter.count(), 0u) << "blocks up to " << hosting.maxBlock;
         }

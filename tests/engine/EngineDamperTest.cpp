@@ -21,7 +21,7 @@ Channels<double> render (double rate, int block, size_t length, const Changes& c
 {
     EngineRig engine;
     if (selectionBeforePreparation >= 0.0f)
-        engine->parameterChanged (2, selectionBeforePreparation);
+        engine->parameterChanged (QVT::Parameters::damper, selectionBeforePreparation);
     engine.prepare (rate, block);
 
     Channels<double> audio{noise (length, 3), noise (length, 4)};
@@ -31,7 +31,7 @@ Channels<double> render (double rate, int block, size_t length, const Changes& c
     {
         for (const auto& [at, value] : changes)
             if (at == index)
-                engine->parameterChanged (2, value);
+                engine->parameterChanged (QVT::Parameters::damper, value);
         if (zeroBlocksBetween)
         {
             const double meter = engine->getMeterValue (0);
@@ -177,14 +177,14 @@ TEST (DamperSwitch, preparationCarriesOutAWaitingChange)
     EngineRig a;
     a.prepare (rate, 256);
     a.process (waiting, 0, 9600);
-    a->parameterChanged (2, 9.0f);
+    a->parameterChanged (QVT::Parameters::damper, 9.0f);
     a.process (waiting, 9600, 4800);
     a.prepare (rate, 512);
     a.process (after);
 
     EngineRig b;
     b.prepare (rate, 256);
-    b->parameterChanged (2, 9.0f); // before any block: loaded at once, nothing waits
+    b->parameterChanged (QVT::Parameters::damper, 9.0f); // before any block: loaded at once, nothing waits
     b.prepare (rate, 512);
     b.process (direct);
 

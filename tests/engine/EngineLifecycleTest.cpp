@@ -202,7 +202,7 @@ TEST (EngineLifecycle, blocksLongerThanPreparedAreProcessedInPreparedPieces)
         for (size_t start = 0; start < length; start += 1000)
         {
             if (start == 10000)
-                engine->parameterChanged (2, 9.0f); // the switch wait counts pieces alike
+                engine->parameterChanged (QVT::Parameters::damper, 9.0f); // the switch wait counts pieces alike
             if (pieces)
                 for (size_t p = 0; p < 1000; p += 256)
                     engine.process (audio, start + p, std::min<size_t> (256, 1000 - p));

@@ -36,12 +36,12 @@ TEST (EngineOutput, mixBlendsTrimmedDryWithTrimmedWet)
     // Full wet from an engine at mix 1, then every mix must be K^2 (1 - m) dry + m (that output).
     const size_t length = twoSeconds + 4800;
     const auto input = stereoNoise (length);
-    const auto full = render (input, [] (auto& e) { e.parameterChanged (4, 1.0f); });
+    const auto full = render (input, [] (auto& e) { e.parameterChanged (QVT::Parameters::mix, 1.0f); });
 
     for (float mix : {0.0f, 0.5f})
     {
         SCOPED_TRACE ("mix " + std::to_string (mix));
-        const auto out = render (input, [mix] (auto& e) { e.parameterChanged (4, mix); });
+        const auto out = render (input, [mix] (auto& e) { e.parameterChanged (QVT::Parameters::mix, mix); });
         for (size_t ch = 0; ch < 2; ++ch)
             for (size_t n = twoSeconds; n < length; ++n)
             {
@@ -51,7 +51,7 @@ TEST (EngineOutput, mixBlendsTrimmedDryWithTrimmedWet)
     }
 
     // Mix 0 is the dry signal with a fixed +0.43 dB, and nothing else.
-    const auto dry = render (input, [] (auto& e) { e.parameterChanged (4, 0.0f); });
+    const auto dry = render (input, [] (auto& e) { e.parameterChanged (QVT::Parameters::mix, 0.0f); });
     for (size_t n = twoSeconds; n < length; ++n)
         ASSERT_NEAR (dry[0][n], 1.0504425579209997 * input[0][n], 1e-15);
 }
@@ -68,7 +68,7 @@ TEST (EngineOutput, powerFadesToDryAndResumesTheRunningReverberation)
     auto audio = input;
     engine.process (audio, 0, on); // reverberation running
 
-    engine->parameterChanged (0, 0.0f);
+    engine->parameterChanged (QVT::Parameters::power, 0.0f);
     EXPECT_EQ (engine->getMeterValue (0), 0.0);
     engine.process (audio, on, off - on);
     EXPECT_EQ (engine->getMeterValue (0), 0.0);
@@ -76,7 +76,7 @@ TEST (EngineOutput, powerFadesToDryAndResumesTheRunningReverberation)
         ASSERT_NEAR (audio[1][n], input[1][n], 1e-12) << "sample " << n;
 
     // Switched back on, the reverberation is the one that kept running meanwhile.
-    engine->parameterChanged (0, 1.0f);
+    engine->parameterChanged (QVT::Parameters::power, 1.0f);
     engine.process (audio, off, length - off);
     EXPECT_GT (engine->getMeterValue (0), 0.0);
     for (size_t n = length - 4800; n < length; ++n)
@@ -112,7 +112,7 @@ TEST (EngineOutput, preDelayGlidesWithFiftyMillisecondSmoothing)
 
     const size_t t0 = 24064, length = t0 + twoSeconds;
     const auto input = stereoNoise (length);
-    const double dryGain = trim * trim * (1 - (double)0.166f);
+    const double dryGain = trim * trim * (1 - (double)QVT::Parameters::describe (QVT::Parameters::mix).defaultValue);
     auto wetPart = [&] (const Channels<double>& out, size_t n) { return out[0][n] - dryGain * input[0][n]; };
 
     EngineRig a;
@@ -127,7 +127,7 @@ TEST (EngineOutput, preDelayGlidesWithFiftyMillisecondSmoothing)
         b.prepare (rate, 512);
         auto delayed = input;
         b.process (delayed, 0, t0);
-        b->parameterChanged (3, c.value);
+        b->parameterChanged (QVT::Parameters::delay, c.value);
         b.process (delayed, t0, length - t0);
 
         double peak = 0;

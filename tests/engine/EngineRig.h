@@ -31,12 +31,11 @@ inline std::vector<double> noise (size_t length, uint32_t seed, double amplitude
 }
 
 /** The reverb engine driven as the processor drives it: prepare, parameter changes before a
-    block, blocks processed in place. The engine never touches its owning processor, so it gets
-    a stand-in reference. */
+    block, blocks processed in place. */
 class EngineRig
 {
 public:
-    EngineRig() : engine (std::make_unique<QVT::NimbrelDsp> (noProcessor())) {}
+    EngineRig() : engine (std::make_unique<QVT::NimbrelDsp>()) {}
 
     QVT::NimbrelDsp& operator*() noexcept { return *engine; }
     QVT::NimbrelDsp* operator->() noexcept { return engine.get(); }
@@ -81,12 +80,6 @@ public:
 private:
     void call (int n, float* const* p) { engine->processFloat (n, p, p); }
     void call (int n, double* const* p) { engine->processDouble (n, p, p); }
-
-    static QVT::BaseProcessor& noProcessor()
-    {
-        alignas (std::max_align_t) static unsigned char storage[1]{};
-        return *reinterpret_cast<QVT::BaseProcessor*> (storage);
-    }
 
     std::unique_ptr<QVT::NimbrelDsp> engine;
 };

@@ -22,7 +22,7 @@ Channels<float> render (Schedule schedule, const Hosting& hosting)
     EngineRig engine;
     engine->setConvolutionSchedule (schedule);
     engine.prepare (44100.0, hosting.maximumBlock);
-    engine->parameterChanged (2, 9.0f); // with the first block: switched at once
+    engine->parameterChanged (QVT::Parameters::damper, 9.0f); // with the first block: switched at once
 
     // Long enough for the last two tails loaded to ring out to their ends.
     const size_t length = 9 * 44100;
@@ -34,7 +34,7 @@ Channels<float> render (Schedule schedule, const Hosting& hosting)
         const size_t n = std::min (hosting.blocks[call % hosting.blocks.size()], length - start);
         for (const auto& [at, value] : changes)
             if (at >= start && at < start + n)
-                engine->parameterChanged (2, value);
+                engine->parameterChanged (QVT::Parameters::damper, value);
         engine.process (audio, start, n, (int)n);
         start += n;
     }

@@ -108,16 +108,16 @@ TEST_F (EditorTest, largestSizeDoublesTheWindowButNotTheLayout)
 
 TEST_F (EditorTest, controlsAreBoundToTheirParameters)
 {
-    const char* ids[] = {"BassCut", "Damper", "Delay", "Mix"};
-    const int indices[] = {1, 2, 3, 4};
+    using namespace QVT::Parameters;
+    const Index indices[] = {bassCut, damper, delay, mix};
     for (int i = 0; i < 4; ++i)
     {
-        SCOPED_TRACE (ids[i]);
-        EXPECT_EQ (editor->knobs[i]->getComponentID(), ids[i]);
+        SCOPED_TRACE (describe (indices[i]).id);
+        EXPECT_EQ (editor->knobs[i]->getComponentID(), describe (indices[i]).id);
         EXPECT_EQ (editor->getControlParameterIndex (*editor->knobs[i]), indices[i]);
     }
-    EXPECT_EQ (lamp().getComponentID(), "Power");
-    EXPECT_EQ (editor->getControlParameterIndex (lamp()), 0);
+    EXPECT_EQ (lamp().getComponentID(), describe (power).id);
+    EXPECT_EQ (editor->getControlParameterIndex (lamp()), power);
     EXPECT_EQ (editor->getControlParameterIndex (editor->background), -1);
     EXPECT_EQ (editor->getControlParameterIndex (editor->settingsButton), -1);
 
@@ -147,22 +147,24 @@ TEST_F (EditorTest, linearDragCoversTheRangeInTheChosenDistance)
         editor->menu.setKnobSensitivity (c.sensitivity);
         EXPECT_EQ (mix.getMouseDragSensitivity(), c.pixels);
 
-        setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
+        setParameter (*processor, QVT::Parameters::mix, 0.0f);
         mouse.drag (centre, {centre.translated (0, -(c.pixels - 1))});
         EXPECT_LT (mix.getValue(), 1.0);
         EXPECT_NEAR (mix.getValue(), (c.pixels - 1) / (double)c.pixels, 1e-6);
 
-        setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
+        setParameter (*processor, QVT::Parameters::mix, 0.0f);
         mouse.drag (centre, {centre.translated (0, -c.pixels)});
         EXPECT_DOUBLE_EQ (mix.getValue(), 1.0);
     }
 
     // Right and up add up: 107 + 108 = 215 pixels.
     editor->menu.setKnobSensitivity (QVT::Menu::sensitivityNormal);
-    setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
+    setParameter (*processor, QVT::Parameters::mix, 0.0f);
     mouse.drag (centre, {centre.translated (107, -108)});
     EXPECT_DOUBLE_EQ (mix.getValue(), 1.0);
-    EXPECT_FLOAT_EQ (processor->valueTreeState.getParameter ("Mix")->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (
+        processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::mix))->getValue(),
+        1.0f);
 
     // Left and down lower it, stopping at the minimum.
     mouse.drag (centre, {centre.translated (-100, 200)});
@@ -172,7 +174,7 @@ TEST_F (EditorTest, linearDragCoversTheRangeInTheChosenDistance)
 TEST_F (EditorTest, switchingKnobModeKeepsTheValue)
 {
     auto& delay = *editor->knobs[2];
-    setParameter (*processor, QVT::NimbrelProcessor::delay, 0.3f);
+    setParameter (*processor, QVT::Parameters::delay, 0.3f);
     editor->menu.setKnobMode (QVT::Menu::knobCircular);
     for (auto* knob : editor->knobs)
         EXPECT_EQ (knob->getSliderStyle(), juce::Slider::Rotary);
@@ -190,7 +192,7 @@ TEST_F (EditorTest, lampClickAndAutomationSwapLampAndPanelTogether)
     EXPECT_EQ (lamp().getFrameIndex(), 1); // inverted strip: the lit lamp is the second frame
     EXPECT_TRUE (showsLitPanel());
 
-    auto* power = processor->valueTreeState.getParameter ("Power");
+    auto* power = processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::power));
     Mouse mouse (*editor);
     const auto lampCentre = lamp().getBounds().getCentre();
 
@@ -229,7 +231,7 @@ TEST_F (EditorTest, lampClickAndAutomationSwapLampAndPanelTogether)
     EXPECT_EQ (lamp().getFrameIndex(), 0);
     EXPECT_FALSE (showsLitPanel());
 
-    setParameter (*processor, QVT::NimbrelProcessor::power, 1.0f);
+    setParameter (*processor, QVT::Parameters::power, 1.0f);
     EXPECT_EQ (lamp().getFrameIndex(), 1);
     EXPECT_TRUE (showsLitPanel());
 }
@@ -238,7 +240,7 @@ TEST (EditorOpening, withPowerOffShowsTheUnlitPanelAtOnce)
 {
     clearSettings();
     auto processor = makeProcessor();
-    setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
+    setParameter (*processor, QVT::Parameters::power, 0.0f);
     auto editor = makeEditor (*processor);
     EXPECT_FALSE (editor->toggles[0]->getToggleState());
     EXPECT_EQ (editor->toggles[0]->getFrameIndex(), 0);
@@ -306,9 +308,11 @@ TEST_F (EditorTest, aboutPanelComesForwardAndGoesBackOnAClick)
 
 TEST_F (EditorTest, timerMovesTheNeedleToTheEnginesMeter)
 {
-    auto fake = std::make_unique<FakeDsp> (*processor);
+    editor.reset();
+    auto fake = std::make_unique<FakeDsp>();
     auto* engine = fake.get();
-    processor->dsp = std::move (fake);
+    processor = makeProcessor (std::move (fake));
+    editor = makeEditor (*processor);
 
     EXPECT_TRUE (editor->isTimerRunning());
     EXPECT_EQ (editor->getTimerInterval(), 41);
@@ -332,17 +336,16 @@ TEST (SeveralEditors, eachFollowsItsOwnInstanceAndClosesCleanly)
     std::vector<std::unique_ptr<QVT::NimbrelEditor>> editors;
     for (int i = 0; i < count; ++i)
     {
-        processors.push_back (makeProcessor());
-        auto fake = std::make_unique<FakeDsp> (*processors.back());
+        auto fake = std::make_unique<FakeDsp>();
         engines.push_back (fake.get());
-        processors.back()->dsp = std::move (fake);
+        processors.push_back (makeProcessor (std::move (fake)));
         editors.push_back (makeEditor (*processors.back()));
         editors.back()->addToDesktop (0);
         editors.back()->setVisible (true);
         engines.back()->meter = 0.2 * (i + 1);
     }
 
-    setParameter (*processors[1], QVT::NimbrelProcessor::power, 0.0f);
+    setParameter (*processors[1], QVT::Parameters::power, 0.0f);
     pumpUntil (
         [&]
         {

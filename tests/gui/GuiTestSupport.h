@@ -2,6 +2,7 @@
 
 #include "BaseDsp.h"
 #include "NimbrelEditor.h"
+#include "NimbrelPlugin.h"
 #include "NimbrelProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,8 +10,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace nimbrel::test
 {
@@ -24,8 +23,8 @@ juce::File settingsFile();
 /** Removes the settings folder, so the next editor opens with the defaults. */
 void clearSettings();
 
-/** A processor made the way a host makes it. */
-std::unique_ptr<QVT::NimbrelProcessor> makeProcessor();
+/** A processor made the way a host makes it; with an engine, driving that one instead of the reverb. */
+std::unique_ptr<QVT::NimbrelProcessor> makeProcessor (std::unique_ptr<QVT::BaseDsp> engine = nullptr);
 
 /** The processor's editor, made the way a host makes it. */
 std::unique_ptr<QVT::NimbrelEditor> makeEditor (QVT::NimbrelProcessor& processor);

@@ -321,8 +321,7 @@ TEST (PluginInfo, textOfAnUnpreparedInstanceShowsZeros)
 
 TEST (PluginInfo, textOfAPreparedInstanceShowsItsLastPreparation)
 {
-    auto processor = makeProcessor();
-    processor->dsp = std::make_unique<FakeDsp> (*processor);
+    auto processor = makeProcessor (std::make_unique<FakeDsp>());
     processor->setPlayConfigDetails (2, 2, 48000.0, 512);
     processor->prepareToPlay (48000.0, 512);
 
