@@ -102,8 +102,14 @@ void BaseEditor::resized()
     const auto h = editorHeight;
     const auto f = footerHeight;
     background.setBounds (0, 0, w, h - f);
-    bannerButton.setBounds (2, h - f + 2, 171, 27);
-    settingsButton.setBounds (w - 46, h - 28, 23, 27);
+    // The footer's buttons keep their place from the bottom right and the bottom left.
+    const auto& banner = Artwork::Layout::bannerButton;
+    const auto& settings = Artwork::Layout::settingsButton;
+    bannerButton.setBounds (banner.getX(), h - f + (banner.getY() - Artwork::Layout::panelHeight), banner.getWidth(),
+                            banner.getHeight());
+    settingsButton.setBounds (w - (Artwork::Layout::panelWidth - settings.getX()),
+                              h - (Artwork::Layout::panelHeight + Artwork::Layout::footerHeight - settings.getY()),
+                              settings.getWidth(), settings.getHeight());
     about.setBounds (0, 0, w, h - f);
 }
 

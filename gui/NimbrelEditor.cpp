@@ -26,25 +26,20 @@ bool isOn (float value)
 
 NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
 {
-    struct KnobPlace
-    {
-        int x;
-        int parameter;
-    };
-    const KnobPlace knobPlaces[] = {
-        {161, Parameters::bassCut}, {326, Parameters::damper}, {841, Parameters::delay}, {1006, Parameters::mix}};
-    for (const auto& place : knobPlaces)
-        addKnob (new Knob ("KnobBig_png", stripFrames, {place.x, 86, knobSize, knobSize}, false), place.parameter);
+    // Left to right in their wells: bass cut, damper, pre-delay, mix.
+    const int knobParameters[] = {Parameters::bassCut, Parameters::damper, Parameters::delay, Parameters::mix};
+    for (size_t k = 0; k < std::size (knobParameters); ++k)
+        addKnob (new Knob ("KnobBig_png", stripFrames, Artwork::Layout::knobWells[k], false), knobParameters[k]);
 
     auto* lamp = new Toggle ("Power_png", powerPosition.x, powerPosition.y, powerSize);
     lamp->inverted = true; // the lamp strip holds the unlit lamp first
     addToggle (lamp, Parameters::power);
 
-    addMeter (new ImageMeter ("VUNeedle_png", stripFrames, meterBounds), 0);
+    addMeter (new ImageMeter ("VUNeedle_png", Artwork::Layout::needleFrames, meterBounds), 0);
 
     // Over the product name printed on the panel.
-    aboutButton.setBounds (569, 34, 140, 35);
-    about.versionLabel.setTopLeftPosition (editorWidth - 140, 15);
+    aboutButton.setBounds (Artwork::Layout::productName);
+    about.versionLabel.setTopLeftPosition (Artwork::Layout::versionLabel);
 
     menu.loadSettings();
 

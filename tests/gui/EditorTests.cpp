@@ -10,24 +10,13 @@ using namespace nimbrel::test;
 
 namespace
 {
-class EditorTest : public ::testing::Test
+class EditorTest : public EditorFixture
 {
 protected:
-    void SetUp() override
+    void prepareEditor() override
     {
-        clearSettings();
-        processor = makeProcessor();
-        ASSERT_NE (processor, nullptr);
-        editor = makeEditor (*processor);
-        ASSERT_NE (editor, nullptr);
         editor->menu.services.showMenu = [this] (const juce::PopupMenu&, QVT::DesktopServices::MenuResult)
         { ++menusShown; };
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
     }
 
     QVT::Toggle& lamp() { return *editor->toggles[0]; }
@@ -38,15 +27,16 @@ protected:
     }
     bool showsLitPanel() const { return editor->background.getImage() == editor->backgroundOn; }
 
-    std::unique_ptr<QVT::NimbrelProcessor> processor;
-    std::unique_ptr<QVT::NimbrelEditor> editor;
     int menusShown = 0;
 };
 } // namespace
 
 TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
 {
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1280, 264));
+    namespace Layout = QVT::Artwork::Layout;
+    const juce::Rectangle<int> whole (0, 0, Layout::panelWidth, Layout::panelHeight + Layout::footerHeight);
+    const juce::Rectangle<int> panel (0, 0, Layout::panelWidth, Layout::panelHeight);
+    EXPECT_EQ (editor->getBounds(), whole);
     EXPECT_TRUE (editor->isOpaque());
 
     struct Placement
@@ -56,17 +46,17 @@ TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
         juce::Rectangle<int> bounds;
     };
     const Placement placements[] = {
-        {"background", &editor->background, {0, 0, 1280, 235}},
-        {"banner", &editor->bannerButton, {2, 237, 171, 27}},
-        {"settings", &editor->settingsButton, {1234, 236, 23, 27}},
-        {"about", &editor->about, {0, 0, 1280, 235}},
-        {"about hot spot", &editor->aboutButton, {569, 34, 140, 35}},
-        {"bass cut", editor->knobs[0], {161, 86, 115, 115}},
-        {"damper", editor->knobs[1], {326, 86, 115, 115}},
-        {"pre-delay", editor->knobs[2], {841, 86, 115, 115}},
-        {"dry/wet", editor->knobs[3], {1006, 86, 115, 115}},
-        {"lamp", editor->toggles[0], {756, 33, 25, 25}},
-        {"needle", editor->meters[0], {504, 96, 275, 86}},
+        {"background", &editor->background, panel},
+        {"banner", &editor->bannerButton, Layout::bannerButton},
+        {"settings", &editor->settingsButton, Layout::settingsButton},
+        {"about", &editor->about, panel},
+        {"about hot spot", &editor->aboutButton, Layout::productName},
+        {"bass cut", editor->knobs[0], Layout::knobWells[0]},
+        {"damper", editor->knobs[1], Layout::knobWells[1]},
+        {"pre-delay", editor->knobs[2], Layout::knobWells[2]},
+        {"dry/wet", editor->knobs[3], Layout::knobWells[3]},
+        {"lamp", editor->toggles[0], Layout::lampSocket},
+        {"needle", editor->meters[0], Layout::meterWindow},
     };
     auto check = [&]
     {
@@ -79,7 +69,7 @@ TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
     check();
 
     editor->setBounds (40, 30, 1500, 400);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1280, 264));
+    EXPECT_EQ (editor->getBounds(), whole);
     check();
 
     // Back to front: about, background, footer buttons, hot spot, then the product's controls.

@@ -9,15 +9,11 @@ using namespace nimbrel::test;
 
 namespace
 {
-class PresetTest : public ::testing::Test
+class PresetTest : public EditorFixture
 {
 protected:
-    void SetUp() override
+    void prepareEditor() override
     {
-        clearSettings();
-        processor = makeProcessor();
-        editor = makeEditor (*processor);
-        ASSERT_NE (editor, nullptr);
         editor->menu.services.chooseFileToSave = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
         { result (chosen); };
         chosen = testHome().getChildFile ("Documents/preset.h");
@@ -27,7 +23,7 @@ protected:
 
     void TearDown() override
     {
-        editor.reset();
+        EditorFixture::TearDown();
         chosen.getParentDirectory().deleteRecursively();
     }
 
@@ -40,8 +36,6 @@ protected:
         return bytes.toString().toStdString();
     }
 
-    std::unique_ptr<QVT::NimbrelProcessor> processor;
-    std::unique_ptr<QVT::NimbrelEditor> editor;
     juce::File chosen;
 };
 
