@@ -89,12 +89,21 @@ void NimbrelDsp::prepareToPlay (double newSampleRate, int newBlockSize, int inpu
 
     if (!prepared || newSampleRate != sampleRate || newBlockSize != blockSize || inputs != numInputChannels ||
         outputs != numOutputChannels)
-        rebuild (newSampleRate, newBlockSize, inputs, outputs);
+    {
+        if (!rebuild (newSampleRate, newBlockSize, inputs, outputs))
+        {
+            // Without its convolvers the engine passes audio through untouched, as for an
+            // unusable rate, until a preparation succeeds.
+            prepared = false;
+            meterValue = 0.0;
+            return;
+        }
+    }
 
     resetRunningState();
 }
 
-void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs)
+bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs)
 {
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
@@ -145,10 +154,11 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
         auto& left = tailConvolvers[2 * k];
-        left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, nullptr, &convolverScratch,
-                          slotHistories.data() + k * history);
-        tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left,
-                                               &convolverScratch);
+        if (!left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, nullptr, &convolverScratch,
+                               slotHistories.data() + k * history) ||
+            !tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left,
+                                                    &convolverScratch))
+            return false;
     }
 
     for (auto& v : dryCopies)
@@ -177,6 +187,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     delayCounter = 0;
     applyNow = false;
     freshSlots = true;
+    return true;
 }
 
 void NimbrelDsp::setBassCut (float value)

@@ -66,7 +66,8 @@ public:
 private:
     //==============================================================================
     // Preparation
-    void rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs);
+    /** False when the convolvers could not be set up; the engine then stays unprepared. */
+    [[nodiscard]] bool rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs);
     void setBassCut (float value);
     void resetRunningState();
 

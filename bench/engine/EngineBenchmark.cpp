@@ -5,6 +5,7 @@
 //   nimbrel_bench_engine --benchmark_counters_tabular=true
 
 #include "NimbrelDsp.h"
+#include "TestSignals.h"
 #include "ir/ImpulseResponses.h"
 
 #include <benchmark/benchmark.h>
@@ -33,8 +34,7 @@ struct Rig
         engine->prepareToPlay (rate, block, 2, 2);
         for (auto& ch : audio)
             ch.assign ((size_t)block, 0.0f);
-        for (size_t i = 0; i < (size_t)block; ++i)
-            audio[0][i] = audio[1][i] = (float)((i * 7919 % 1000) / 1000.0 - 0.5); // cheap broadband signal
+        audio[0] = audio[1] = nimbrel::test::noise ((size_t)block, 1, 0.5);
     }
 
     /** One block in place; returns its CPU time in seconds. */

@@ -13,6 +13,7 @@
 // (other programs' turns are not counted); zita-convolver's total adds its worker threads' time.
 
 #include "NimbrelDsp.h"
+#include "TestSignals.h"
 #include "ir/ImpulseResponses.h"
 
 #include <benchmark/benchmark.h>
@@ -42,9 +43,11 @@ double nowNs (clockid_t clock)
     return 1e9 * (double)t.tv_sec + (double)t.tv_nsec;
 }
 
+// The shared test noise, repeated: one second of it, read around.
 float testSignal (size_t sample)
 {
-    return (float)(((sample * 7919) % 1000) / 1000.0 - 0.5);
+    static const auto signal = nimbrel::test::noise (48000, 1, 0.5);
+    return signal[sample % signal.size()];
 }
 
 /** Block times and total CPU of one contender. */

@@ -6,11 +6,10 @@
 #include "HostRig.h"
 #include "ParameterTable.h"
 #include "Render.h"
+#include "TestSignals.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
-
-#include <random>
 
 namespace
 {
@@ -22,11 +21,12 @@ const juce::AudioBuffer<float>& music()
     static const juce::AudioBuffer<float> audio = []
     {
         juce::AudioBuffer<float> a (2, seconds * (int)rate);
-        std::mt19937 rng (7);
-        std::uniform_real_distribution<float> d (-0.3f, 0.3f);
         for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto n = nimbrel::test::noise ((size_t)a.getNumSamples(), 7u + (uint32_t)ch, 0.3);
             for (int i = 0; i < a.getNumSamples(); ++i)
-                a.setSample (ch, i, d (rng) * (float)(0.5 + 0.5 * std::sin (i * 1.0e-4)));
+                a.setSample (ch, i, n[(size_t)i] * (float)(0.5 + 0.5 * std::sin (i * 1.0e-4)));
+        }
         return a;
     }();
     return audio;
@@ -49,7 +49,10 @@ void processBlocks (benchmark::State& state)
 {
     framework();
     QVT::HostRig rig (QVT::HostRig::Layout::stereoToStereo);
-    rig.setParameterText (QVT::Parameters::describe (QVT::Parameters::damper).id, juce::String (state.range (0)));
+    if (auto error = rig.setParameterText (QVT::Parameters::describe (QVT::Parameters::damper).id,
+                                           juce::String (state.range (0)));
+        error.isNotEmpty())
+        state.SkipWithError (error.toRawUTF8());
     rig.prepare (rate, 512);
     juce::AudioBuffer<float> buffer (2, music().getNumSamples());
     for (auto _ : state)

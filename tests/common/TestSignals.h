@@ -1,20 +1,48 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
-#include <random>
+#include <cstdint>
 #include <vector>
 
 namespace nimbrel::test
 {
-/** Fixed-seed uniform noise in [−1, 1). */
-inline std::vector<float> noise (size_t length, unsigned seed)
+/** The test signal of the tests and the benchmarks: fixed-seed white noise, uniform in
+    [-amplitude, amplitude), from a xorshift generator (the same numbers on every machine). */
+template <typename Sample = float>
+std::vector<Sample> noise (size_t length, uint32_t seed, double amplitude = 1.0)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (length);
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
+    std::vector<Sample> out (length);
+    uint32_t state = seed * 2654435761u + 1u;
+    for (auto& x : out)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        x = (Sample)(amplitude * ((double)state / 2147483648.0 - 1.0));
+    }
+    return out;
+}
+
+/** Returned by firstMismatch when everything matches. */
+constexpr size_t none = ~size_t (0);
+
+/** The comparison of the tests: the index of the first sample, from `from` on, where actual and
+    expected differ by more than relativeTolerance * (1 + |expected|) (exactly, at 0; not a number
+    never matches), the shorter length when only the lengths differ, or `none`. */
+template <typename A, typename B>
+size_t firstMismatch (const std::vector<A>& actual, const std::vector<B>& expected, size_t from = 0,
+                      double relativeTolerance = 0.0)
+{
+    const size_t n = std::min (actual.size(), expected.size());
+    for (size_t i = from; i < n; ++i)
+    {
+        const auto a = (double)actual[i], e = (double)expected[i];
+        if (relativeTolerance == 0.0 ? !(a == e) : !(std::abs (a - e) <= relativeTolerance * (1.0 + std::abs (e))))
+            return i;
+    }
+    return actual.size() == expected.size() ? none : n;
 }
 
 /** y[n] = sum x[n − k]·h[k] in double, for n < x.size(): the O(N·M) oracle. */

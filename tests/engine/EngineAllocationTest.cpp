@@ -32,8 +32,8 @@ TEST (EngineAllocation, processingAfterPreparationNeverAllocates)
         const size_t longest = (size_t)*std::max_element (hosting.blockSizes.begin(), hosting.blockSizes.end());
         EngineRig engine;
         engine.prepare (48000.0, hosting.maxBlock);
-        auto floats = copies<float> (noise (longest, 1, 0.5), 2);
-        Channels<double> doubles{noise (longest, 2, 0.5), noise (longest, 3, 0.5)};
+        auto floats = copies<float> (noise<double> (longest, 1, 0.5), 2);
+        Channels<double> doubles{noise<double> (longest, 2, 0.5), noise<double> (longest, 3, 0.5)};
 
         auto runCycles = [&] (int cycles, int firstCycle)
         {

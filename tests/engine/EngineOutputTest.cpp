@@ -17,7 +17,7 @@ constexpr size_t twoSeconds = 96000; // the 50 ms smoothing has settled to 1e-17
 
 Channels<double> stereoNoise (size_t length, double amplitude = 0.5)
 {
-    return {noise (length, 1, amplitude), noise (length, 2, amplitude)};
+    return {noise<double> (length, 1, amplitude), noise<double> (length, 2, amplitude)};
 }
 
 /** Runs `audio` through a fresh stereo engine, after `setUp` on the first block. */
@@ -160,7 +160,7 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
 {
     const auto layout = GetParam();
     const size_t length = 24000;
-    const auto signal = noise (length, 5);
+    const auto signal = noise<double> (length, 5, 0.5);
     auto reference = copies<double> (signal, 2);
     EngineRig stereo;
     stereo.prepare (rate, 512);
@@ -170,7 +170,7 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
     const size_t channels = (size_t)std::max ({layout.inputs, layout.outputs, 1});
     auto audio = copies<double> (signal, channels);
     for (size_t ch = 1; ch < channels; ++ch)
-        audio[ch] = noise (length, 100 + (uint32_t)ch);
+        audio[ch] = noise<double> (length, 100 + (uint32_t)ch, 0.5);
     if (layout.inputs > 1 && layout.outputs > 1)
         audio[1] = signal;
     const auto before = audio;
@@ -182,11 +182,11 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
     const size_t written = (size_t)std::min (layout.outputs, 2);
     for (size_t ch = 0; ch < channels; ++ch)
     {
-        EXPECT_EQ (firstDifference (audio[ch], ch < written ? reference[ch] : before[ch]), none) << "channel " << ch;
+        EXPECT_EQ (firstMismatch (audio[ch], ch < written ? reference[ch] : before[ch]), none) << "channel " << ch;
     }
     if (written == 2)
     {
-        EXPECT_NE (firstDifference (audio[0], audio[1]), none) << "each channel has its own early reflections";
+        EXPECT_NE (firstMismatch (audio[0], audio[1]), none) << "each channel has its own early reflections";
     }
 }
 
@@ -203,7 +203,7 @@ TEST (EngineOutput, missingInputChannelsReadAsSilence)
         SCOPED_TRACE (layout.name);
         EngineRig engine;
         engine.prepare (rate, 512, layout.inputs, layout.outputs);
-        auto audio = copies<double> (noise (24000, 9), 3);
+        auto audio = copies<double> (noise<double> (24000, 9, 0.5), 3);
         const auto before = audio;
         engine.process (audio);
         for (size_t ch = 0; ch < 2; ++ch)
@@ -211,7 +211,7 @@ TEST (EngineOutput, missingInputChannelsReadAsSilence)
             for (double v : audio[ch])
                 ASSERT_TRUE (layout.inputs == 0 ? v == 0.0 : std::isfinite (v));
         }
-        EXPECT_EQ (firstDifference (audio[2], before[2]), none);
+        EXPECT_EQ (firstMismatch (audio[2], before[2]), none);
     }
 }
 

@@ -87,7 +87,7 @@ TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
     for (int ch = 0; ch < 2; ++ch)
     {
         x[ch].assign (length, 0.0);
-        auto a = noise (burst, 11u + (uint32_t)ch), b = noise (burst, 23u + (uint32_t)ch);
+        auto a = noise<double> (burst, 11u + (uint32_t)ch, 0.5), b = noise<double> (burst, 23u + (uint32_t)ch, 0.5);
         std::copy (a.begin(), a.end(), x[ch].begin());
         std::copy (b.begin(), b.end(), x[ch].begin() + (long)secondBurst);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NimbrelDsp.h"
+#include "TestSignals.h"
 
 #include <algorithm>
 #include <array>
@@ -14,21 +15,6 @@ namespace nimbrel::test
 /** Planar audio, one vector per channel. */
 template <typename Sample>
 using Channels = std::vector<std::vector<Sample>>;
-
-/** Deterministic white noise in [-amplitude, amplitude). */
-inline std::vector<double> noise (size_t length, uint32_t seed, double amplitude = 0.5)
-{
-    std::vector<double> out (length);
-    uint32_t state = seed * 2654435761u + 1u;
-    for (auto& x : out)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        x = amplitude * ((double)state / 2147483648.0 - 1.0);
-    }
-    return out;
-}
 
 /** The reverb engine driven as the processor drives it: prepare, parameter changes before a
     block, blocks processed in place. */
@@ -83,18 +69,6 @@ private:
 
     std::unique_ptr<QVT::NimbrelDsp> engine;
 };
-
-/** Index of the first sample where a and b differ (NaN never equals), or `none`. */
-constexpr size_t none = ~size_t (0);
-template <typename Sample>
-size_t firstDifference (const std::vector<Sample>& a, const std::vector<Sample>& b, size_t from = 0)
-{
-    const size_t n = std::min (a.size(), b.size());
-    for (size_t i = from; i < n; ++i)
-        if (!(a[i] == b[i]))
-            return i;
-    return a.size() == b.size() ? none : n;
-}
 
 /** `channels` copies of one signal. */
 template <typename Sample>

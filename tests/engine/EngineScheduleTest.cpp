@@ -26,7 +26,7 @@ Channels<float> render (Schedule schedule, const Hosting& hosting)
 
     // Long enough for the last two tails loaded to ring out to their ends.
     const size_t length = 9 * 44100;
-    Channels<float> audio = copies<float> (noise (length, 21), 2);
+    Channels<float> audio = copies<float> (noise<double> (length, 21, 0.5), 2);
     const std::pair<size_t, float> changes[] = {{1000, 2.0f}, {52000, 6.0f}, {103000, 0.0f}, {104000, 5.0f}};
     size_t call = 0;
     for (size_t start = 0; start < length; ++call)
@@ -50,7 +50,7 @@ TEST (EngineSchedule, spreadLateStageGivesTheSameSamplesAcrossDamperSwitches)
         const auto whole = render (Schedule::whole, hosting);
         const auto spread = render (Schedule::spread, hosting);
         for (size_t ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (firstDifference (whole[ch], spread[ch]), none)
+            EXPECT_EQ (firstMismatch (whole[ch], spread[ch]), none)
                 << "channel " << ch << ", blocks up to " << hosting.maximumBlock;
     }
 }

@@ -131,9 +131,9 @@ juce::MemoryBlock stateBlock (const juce::String& xml)
 TEST (HostRig, loadsOnlyThisProductsStateBlocks)
 {
     HostRig source;
-    source.setParameterText (id (Parameters::damper), "2");
-    source.setParameterText (id (Parameters::mix), "75");
-    source.setParameterText (id (Parameters::power), "Off");
+    ASSERT_EQ (source.setParameterText (id (Parameters::damper), "2"), "");
+    ASSERT_EQ (source.setParameterText (id (Parameters::mix), "75"), "");
+    ASSERT_EQ (source.setParameterText (id (Parameters::power), "Off"), "");
     auto saved = source.saveState();
 
     HostRig rig;
@@ -171,7 +171,7 @@ TEST (HostRig, loadsOnlyThisProductsStateBlocks)
 TEST (HostRig, processingAllocatesNothing)
 {
     HostRig rig (HostRig::Layout::monoToStereo);
-    rig.setParameterText (id (Parameters::damper), "7");
+    ASSERT_EQ (rig.setParameterText (id (Parameters::damper), "7"), "");
     rig.prepare (48000.0, 256);
     juce::AudioBuffer<float> floats (2, 1000);
     juce::AudioBuffer<double> doubles (2, 777);
