@@ -70,8 +70,8 @@ TEST_P (DamperSwitch, happensAfterTheWaitFromTheLastChangeAndUsesTheLastValue)
 
     const int lastBlock = c.changes.back().first;
     const auto tenth = (size_t)(c.rate * 0.1);
-    // Whole blocks of waiting, counted from the block of the last change.
-    const auto switchAt = (size_t)((lastBlock + switchWait (c.rate) / c.block) * c.block);
+    // The wait in samples, counted from the start of the block of the last change.
+    const auto switchAt = (size_t)(lastBlock * c.block + switchWait (c.rate));
     const size_t length = switchAt + tenth + 2400;
 
     const auto unchanged = render (c.rate, c.block, length, {});
