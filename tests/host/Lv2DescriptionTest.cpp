@@ -163,21 +163,23 @@ protected:
 LilvWorld* Lv2Description::world = nullptr;
 const LilvPlugin* Lv2Description::plugin = nullptr;
 
-/** What a host offers the plug-in about its block lengths. */
-struct BlockLengths
+/** What a host offers the plug-in: block lengths, features, message ports. */
+struct HostOffers
 {
     bool bounded = true;        // buf-size:boundedBlockLength, with maxBlockLength and minBlockLength
     int32_t nominal = 0;        // buf-size:nominalBlockLength, when not 0
     bool optionsFeature = true; // the options feature at all
     int runLength = 64;         // samples per run
+    bool messagePorts = true;   // the atom ports connected (a host playing files leaves them out)
+    bool uridMap = true;        // the urid:map feature (a host playing files offers none)
 };
 
 /** One instance of the plug-in run through lilv, with the features a host like `host` offers. */
 class Lv2Instance
 {
 public:
-    Lv2Instance (LilvWorld* world, const LilvPlugin* plugin, BlockLengths host = {}) :
-        world (world), plugin (plugin), blockSize (host.runLength)
+    Lv2Instance (LilvWorld* world, const LilvPlugin* plugin, HostOffers host = {}) :
+        world (world), plugin (plugin), blockSize (host.runLength), messagePorts (host.messagePorts)
     {
         blockLength = blockSize;
         nominalLength = host.nominal;
@@ -194,7 +196,8 @@ public:
         options.push_back ({LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float),
                             urids.map (LV2_ATOM__Float), &sampleRate});
         options.push_back ({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
-        featureList = {{LV2_URID__map, &urids.feature}};
+        if (host.uridMap)
+            featureList.push_back ({LV2_URID__map, &urids.feature});
         if (host.optionsFeature)
             featureList.push_back ({LV2_OPTIONS__options, options.data()});
         if (host.bounded)
@@ -396,7 +399,7 @@ private:
                 (isInput ? inputs : outputs).push_back (static_cast<float*> (buffer));
             }
             else if (lilv_port_is_a (plugin, port, atom))
-                buffer = isInput ? atomIn.data() : atomOut.data();
+                buffer = !messagePorts ? nullptr : isInput ? atomIn.data() : atomOut.data();
             else
                 buffer = &(controls[index] = std::isnan (defaults[index]) ? 0.0f : defaults[index]);
             lilv_instance_connect_port (instance, index, buffer);
@@ -411,6 +414,7 @@ private:
     LilvWorld* world;
     const LilvPlugin* plugin;
     int blockSize;
+    bool messagePorts;
     UridMap urids;
     int32_t blockLength, nominalLength;
     float sampleRate = 48000.0f;
@@ -533,39 +537,48 @@ TEST_F (Lv2Description, answersRequestsForValuesWithTheRestoredOnes)
     EXPECT_EQ (reopened.toldValues(), (std::map<std::string, float>{{prefix + "Damper", 9.0f}}));
 }
 
-// Hosts that promise no bound on their block lengths, or give no options at all, load the
-// plug-in; blocks longer than it prepared for sound as from a host that announced them.
-TEST_F (Lv2Description, loadsInHostsWithoutBoundedBlockLengths)
+// Hosts that promise no bound on their block lengths, give no options at all, or offer no
+// features and connect no message ports (hosts that play files) load the plug-in; blocks longer than it prepared for
+// sound as from a host that announced them.
+TEST_F (Lv2Description, loadsInHostsWithoutBoundedBlockLengthsFeaturesOrMessagePorts)
 {
     ASSERT_NE (plugin, nullptr);
     const int length = 4096;
     std::vector<float> impulse (length, 0.0f);
     impulse[0] = 0.5f;
 
-    Lv2Instance announced (world, plugin, BlockLengths{true, 0, true, length});
-    ASSERT_TRUE (announced.loaded());
-    announced.set (NIMBREL_LV2_URI ":Mix", 1.0f);
-    const auto expected = announced.play (impulse);
-    float peak = 0.0f;
-    for (auto x : expected)
-        peak = std::max (peak, std::abs (x));
-    ASSERT_GT (peak, 0.0f);
-
-    const std::pair<const char*, BlockLengths> hosts[] = {
+    // Mix 100 % where the host can set it, the default where it cannot.
+    auto play = [&] (const HostOffers& host)
+    {
+        Lv2Instance instance (world, plugin, host);
+        if (!instance.loaded())
+            return std::vector<float>();
+        if (host.messagePorts)
+            instance.set (NIMBREL_LV2_URI ":Mix", 1.0f);
+        return instance.play (impulse);
+    };
+    const std::pair<const char*, HostOffers> hosts[] = {
         {"no bound, a nominal length", {false, 256, true, length}},
         {"no bound, no lengths", {false, 0, true, length}},
         {"no options at all", {false, 0, false, length}},
+        {"no message ports", {false, 0, false, length, false}},
+        {"no features, no message ports (lv2apply)", {false, 0, false, length, false, false}},
     };
     for (const auto& [name, host] : hosts)
     {
         SCOPED_TRACE (name);
-        Lv2Instance instance (world, plugin, host);
-        ASSERT_TRUE (instance.loaded());
-        instance.set (NIMBREL_LV2_URI ":Mix", 1.0f);
-        const auto out = instance.play (impulse);
-        float worst = 0.0f;
+        auto announced = host;
+        announced.bounded = announced.optionsFeature = announced.uridMap = true;
+        const auto expected = play (announced);
+        const auto out = play (host);
+        ASSERT_EQ (out.size(), expected.size()) << "the plug-in loads";
+        float peak = 0.0f, worst = 0.0f;
         for (size_t n = 0; n < out.size(); ++n)
+        {
+            peak = std::max (peak, std::abs (expected[n]));
             worst = std::max (worst, std::abs (out[n] - expected[n]));
+        }
+        ASSERT_GT (peak, 0.0f);
         EXPECT_LT (worst, 1e-5f * peak);
     }
 }
