@@ -294,14 +294,23 @@ void NimbrelDsp::process (int numSamples, const Sample* const* inputs, Sample* c
         return;
     }
 
-    // Some hosts send more than they announced; the work buffers hold `capacity` samples. A
-    // damper change that waits is applied exactly when its wait ends, whatever the block sizes.
-    for (int offset = 0, n = 0; offset < numSamples; offset += n)
+    // Some hosts send more than they announced; the work buffers hold `capacity` samples, so a
+    // block is processed in pieces of that size, as the host's own smaller blocks would be. A
+    // damper change that waits is applied exactly when its wait ends, whatever the block sizes:
+    // the piece in which it ends is processed in two.
+    for (int offset = 0; offset < numSamples; offset += capacity)
     {
-        n = std::min (capacity, numSamples - offset);
-        if (waitRemaining > 0)
-            n = std::min (n, waitRemaining);
-        processBlock (n, offset, inputs, outputs);
+        const int piece = std::min (capacity, numSamples - offset);
+        if (waitRemaining > 0 && waitRemaining < piece)
+        {
+            const int first = waitRemaining;
+            processBlock (first, offset, inputs, outputs);
+            processBlock (piece - first, offset + first, inputs, outputs);
+        }
+        else
+        {
+            processBlock (piece, offset, inputs, outputs);
+        }
     }
 }
 

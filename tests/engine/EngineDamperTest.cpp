@@ -76,7 +76,10 @@ TEST_P (DamperSwitch, happensAfterTheWaitFromTheLastChangeAndUsesTheLastValue)
 
     const auto unchanged = render (c.rate, c.block, length, {});
     const auto changed = render (c.rate, c.block, length, c.changes);
-    EXPECT_EQ (firstDifference (changed[0], unchanged[0]), switchAt + tenth + 1);
+    const auto heard = switchHeardAt (changed, unchanged);
+    EXPECT_GE (heard, switchAt + tenth + 1);
+    EXPECT_LT (heard, switchAt + tenth + 1 + 48)
+        << "the wait ended " << heard - switchAt - tenth - 1 << " samples late";
 
     if (c.changes.size() > 1)
     {

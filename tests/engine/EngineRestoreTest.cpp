@@ -94,17 +94,6 @@ double largestDifference (const Channels<double>& a, const Channels<double>& b, 
 
 const Values restored{1.0f, 0.1f, 9.0f, 1.0f, 1.0f}; // Damper 10, pre-delay 500 ms, all wet
 
-/** Where a switched slot is first heard: the first sample at which a and b differ by more than
-    the float rounding that the switch's own bookkeeping brings (the fading slots are summed,
-    and a wait may end inside a block, which is then processed in two pieces). The new slot
-    fades in from zero, so the sample found lies a few samples after it starts. */
-size_t switchHeardAt (const Channels<double>& a, const Channels<double>& b)
-{
-    for (size_t n = 0; n < a[0].size(); ++n)
-        if (std::abs (a[0][n] - b[0][n]) > 1e-7 || std::abs (a[1][n] - b[1][n]) > 1e-7)
-            return n;
-    return none;
-}
 } // namespace
 
 // A host that prepares, plays silence with the defaults and only then restores the project (as
