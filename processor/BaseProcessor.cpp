@@ -1,5 +1,7 @@
 #include "BaseProcessor.h"
 
+#include <NimbrelBuildInfo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -37,7 +39,7 @@ void BaseProcessor::finishCreation (std::unique_ptr<BaseDsp> engine)
 
 const juce::String BaseProcessor::getName() const
 {
-    return "NIMBREL";
+    return BuildInfo::productName;
 }
 
 double BaseProcessor::getTailLengthSeconds() const
@@ -93,7 +95,14 @@ void BaseProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void BaseProcessor::updateParameters() noexcept
 {
-    const bool resendAll = resendAllParameters.load();
+    // Values half written by a restore wait for the rest; the block plays on with those sent.
+    if (restoresUnderWay.load() > 0)
+        return;
+
+    const bool restored = restoreArrived.exchange (false);
+    if (restored)
+        dsp->valuesRestored();
+    const bool resendAll = resendAllParameters.load() || restored;
     for (int i = 0; i < numParameters; ++i)
     {
         auto value = parameterValues[i]->load (std::memory_order_relaxed);
@@ -246,9 +255,22 @@ void BaseProcessor::setCurrentProgram (int index)
 
     currentProgram = clampProgramIndex (index, numPrograms);
     const auto& program = programs[currentProgram];
-    for (int i = 0; i < program.numValues; ++i)
-        if (auto* parameter = valueTreeState.getParameter (parameterIds[i]))
-            parameter->setValueNotifyingHost (program.values[i]);
+    restoreValues (
+        [&]
+        {
+            for (int i = 0; i < program.numValues; ++i)
+                if (auto* parameter = valueTreeState.getParameter (parameterIds[i]))
+                    parameter->setValueNotifyingHost (program.values[i]);
+        });
+}
+
+template <typename Write>
+void BaseProcessor::restoreValues (Write&& write)
+{
+    ++restoresUnderWay;
+    write();
+    restoreArrived = true;
+    --restoresUnderWay;
 }
 
 const juce::String BaseProcessor::getProgramName (int index)
@@ -305,7 +327,7 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+        restoreValues ([&] { valueTreeState.replaceState (juce::ValueTree::fromXml (*xml)); });
 }
 
 } // namespace QVT

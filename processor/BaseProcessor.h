@@ -69,28 +69,7 @@ public:
     using EditorFactory = std::function<juce::AudioProcessorEditor*(BaseProcessor&)>;
     void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
 
-    //==============================================================================
-    // What the editor reads
-
-    /** The parameters and the stored state; the editor's attachments bind to it. */
-    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return valueTreeState; }
-    /** The ID of the parameter at an index; empty for an index without one. */
-    juce::String getParameterId (int index) const;
-    /** Message thread: the engine's meter (lock-free read); 0 without an engine. */
-    double getMeterValue (int index) const;
-    bool hasEngine() const noexcept { return dsp != nullptr; }
-
-    /** What the last preparation asked for, all zero before the first one. */
-    struct Preparation
-    {
-        double sampleRate = 0.0;
-        int blockSize = 0;
-        int numInputChannels = 0;
-        int numOutputChannels = 0;
-    };
-    /** Any thread; each value is read atomically on its own. */
-    Preparation getLastPreparation() const noexcept;
-
+    //=======================================================================
 protected:
     using ValueToText = std::function<juce::String (float, int)>;
     using TextToValue = std::function<float (const juce::String&)>;
@@ -115,6 +94,11 @@ protected:
 
     std::atomic<bool> ignoreNextProgramChange{true};
     std::atomic<bool> resendAllParameters{false};
+    /** A state or program is being written into the parameters (a count: hosts may overlap them);
+        the audio thread sends nothing meanwhile, so it never takes half a restore for gestures. */
+    std::atomic<int> restoresUnderWay{0};
+    /** A restore or program change completed; the next push sends every value as restored. */
+    std::atomic<bool> restoreArrived{false};
     std::unique_ptr<BaseDsp> dsp;
 
 private:
@@ -132,6 +116,9 @@ private:
     void processBlockInPlace (juce::AudioBuffer<Sample>& buffer);
     template <typename Sample>
     void processBypassedInPlace (juce::AudioBuffer<Sample>& buffer);
+    /** Runs `write`, which sets parameters from a state or program, as one restore. */
+    template <typename Write>
+    void restoreValues (Write&& write);
 
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
                    std::atomic<int>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
