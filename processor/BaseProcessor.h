@@ -69,7 +69,28 @@ public:
     using EditorFactory = std::function<juce::AudioProcessorEditor*(BaseProcessor&)>;
     void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
 
-    //=======================================================================
+    //==============================================================================
+    // What the editor reads
+
+    /** The parameters and the stored state; the editor's attachments bind to it. */
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return valueTreeState; }
+    /** The ID of the parameter at an index; empty for an index without one. */
+    juce::String getParameterId (int index) const;
+    /** Message thread: the engine's meter (lock-free read); 0 without an engine. */
+    double getMeterValue (int index) const;
+    bool hasEngine() const noexcept { return dsp != nullptr; }
+
+    /** What the last preparation asked for, all zero before the first one. */
+    struct Preparation
+    {
+        double sampleRate = 0.0;
+        int blockSize = 0;
+        int numInputChannels = 0;
+        int numOutputChannels = 0;
+    };
+    /** Any thread; each value is read atomically on its own. */
+    Preparation getLastPreparation() const noexcept;
+
 protected:
     using ValueToText = std::function<juce::String (float, int)>;
     using TextToValue = std::function<float (const juce::String&)>;
