@@ -1,7 +1,5 @@
 #include "IRResampler.h"
 
-#include "CircularBuffer.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -55,36 +53,23 @@ std::vector<double> chebyshevWindow (int N)
     }
     return w;
 }
-/** sum_t taps[t] * newest[-t]. Four independent partial sums let the additions overlap: long
-    tails at large factors take several times less preparation time than with one chain. */
-double reversedDotProduct (const double* taps, const double* newest, int count)
+/** sum_i a[i] * b[i]. Eight independent partial sums: the compiler keeps them in vector
+    registers, and the additions overlap. */
+double forwardDotProduct (const double* a, const double* b, size_t count)
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int t = 0;
-    for (; t + 3 < count; t += 4)
-    {
-        s0 += taps[t] * newest[-t];
-        s1 += taps[t + 1] * newest[-t - 1];
-        s2 += taps[t + 2] * newest[-t - 2];
-        s3 += taps[t + 3] * newest[-t - 3];
-    }
-    for (; t < count; ++t)
-        s0 += taps[t] * newest[-t];
-    return (s0 + s1) + (s2 + s3);
+    double s[8] = {};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (size_t l = 0; l < 8; ++l)
+            s[l] += a[i + l] * b[i + l];
+    for (; i < count; ++i)
+        s[0] += a[i] * b[i];
+    return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
 }
 } // namespace
 
-IRResampler::IRResampler() :
-    interpolation ((size_t)maxFactor * tapsPerPhase, 0.0), decimation ((size_t)32 * maxFactor + 1, 0.0),
-    interpolatorHistory (new DSP::CircularBuffer()), decimatorHistory (new DSP::CircularBuffer())
-{
-}
-
-IRResampler::~IRResampler()
-{
-    delete interpolatorHistory;
-    delete decimatorHistory;
-}
+IRResampler::IRResampler() = default;
+IRResampler::~IRResampler() = default;
 
 double IRResampler::window (int n, int N)
 {
@@ -113,84 +98,62 @@ std::vector<double> IRResampler::prototype (int factor, bool forInterpolation)
     return h;
 }
 
-void IRResampler::buildTables (int downFactor, int upFactor)
+const IRResampler::Bank& IRResampler::bankFor (int downFactor, int upFactor)
 {
-    const int U = std::max (1, upFactor);
-    const auto h = prototype (U, true);
-    const int N = 32 * U;
-    for (int p = 0; p < U; ++p)
-        for (int j = 0; j < tapsPerPhase; ++j)
-        {
-            const int n = j * U + p;
-            interpolation[(size_t)(p * tapsPerPhase + j)] = n <= N ? h[(size_t)n] : 0.0;
-        }
+    const int U = std::max (1, upFactor), D = std::max (1, downFactor);
+    for (const auto& bank : banks)
+        if (bank.down == D && bank.up == U)
+            return bank;
 
-    const auto hD = prototype (std::max (1, downFactor), false);
-    std::copy (hD.begin(), hD.end(), decimation.begin());
+    // The interpolator followed by the decimator, both at U times the base rate: one filter, their
+    // convolution. A factor of 1 has no filter.
+    const auto hU = U >= 2 ? prototype (U, true) : std::vector<double> (1, 1.0);
+    const auto hD = D >= 2 ? prototype (D, false) : std::vector<double> (1, 1.0);
+    std::vector<double> combined (hU.size() + hD.size() - 1, 0.0);
+    for (size_t i = 0; i < hU.size(); ++i)
+        for (size_t t = 0; t < hD.size(); ++t)
+            combined[i + t] += hU[i] * hD[t];
+
+    // Output g sits at m = g D on the fine grid; input k at k U. With m = q U + r, the output is
+    // sum_j combined[j U + r] * x[q - j]: phase r's taps, stored last tap first so that the sum
+    // runs forward over the input.
+    auto& bank = banks[(size_t)nextBank];
+    nextBank = (nextBank + 1) % (int)banks.size();
+    bank.down = D;
+    bank.up = U;
+    bank.taps = (combined.size() + (size_t)U - 1) / (size_t)U;
+    bank.coefficients.assign ((size_t)U * bank.taps, 0.0);
+    for (size_t r = 0; r < (size_t)U; ++r)
+        for (size_t j = 0; j < bank.taps && r + j * (size_t)U < combined.size(); ++j)
+            bank.coefficients[r * bank.taps + bank.taps - 1 - j] = combined[r + j * (size_t)U];
+    return bank;
 }
 
 void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor, int upFactor)
 {
     if (downFactor > maxFactor || upFactor > maxFactor)
         return;
+    const int U = upFactor >= 2 ? upFactor : 1;
+    const int D = downFactor >= 2 ? downFactor : 1;
+    if (U == 1 && D == 1)
+        return;
 
-    const std::vector<float> x (response);
-    buildTables (downFactor, upFactor);
+    const auto& bank = bankFor (D, U);
+    const size_t taps = bank.taps;
 
-    const int D = std::max (1, downFactor);
-    interpolatorHistory = interpolatorHistory->realloc (1, tapsPerPhase);
-    decimatorHistory = decimatorHistory->realloc (1, 32 * D + 1);
+    // The input in double, after taps - 1 zeros: samples before the start count as silence.
+    std::vector<double> x (taps - 1 + response.size(), 0.0);
+    std::copy (response.begin(), response.end(), x.begin() + (std::ptrdiff_t) (taps - 1));
 
-    const bool interpolate = upFactor >= 2;
-    const bool decimate = downFactor >= 2;
-    const int U = interpolate ? upFactor : 1;
-    const size_t interpolatedLength = x.size() * (size_t)U;
-    const size_t outputLength = decimate ? interpolatedLength / (size_t)D : interpolatedLength;
-
-    std::vector<float> y;
-    y.reserve (outputLength);
-
-    // The decimator only evaluates every D-th interpolated sample, so the interpolated signal is
-    // streamed through the decimator's history instead of being stored whole (it can be 640
-    // times longer than the response).
-    size_t uIndex = 0;
-    auto emit = [&] (float u)
+    const size_t outputLength = response.size() * (size_t)U / (size_t)D;
+    response.resize (outputLength);
+    for (size_t g = 0; g < outputLength; ++g)
     {
-        if (!decimate)
-        {
-            y.push_back (u);
-            return;
-        }
-        auto& history = *decimatorHistory;
-        const int w = history.writePositions[0];
-        history.write (0, u);
-        if (uIndex % (size_t)D == 0 && y.size() < outputLength)
-        {
-            const double* newest = history.data[0] + w + history.size; // u[uIndex - t] = newest[-t]
-            y.push_back ((float)reversedDotProduct (decimation.data(), newest, 32 * D + 1));
-        }
-        ++uIndex;
-    };
-
-    for (float sample : x)
-    {
-        if (!interpolate)
-        {
-            emit (sample);
-            continue;
-        }
-        auto& history = *interpolatorHistory;
-        const int w = history.writePositions[0];
-        history.write (0, sample);
-        const double* newest = history.data[0] + w + history.size; // x[m - j] = newest[-j]
-        for (int p = 0; p < U; ++p)
-        {
-            const double* taps = interpolation.data() + (size_t)p * tapsPerPhase;
-            emit ((float)reversedDotProduct (taps, newest, tapsPerPhase));
-        }
+        const size_t m = g * (size_t)D;
+        const size_t q = m / (size_t)U, r = m % (size_t)U;
+        // x[q - taps + 1 ... q] lies at x.data() + q.
+        response[g] = (float)forwardDotProduct (bank.coefficients.data() + r * taps, x.data() + q, taps);
     }
-
-    response = std::move (y);
 }
 
 void IRResampler::convert (std::vector<float>& response, const StoredRateChoice& choice)
@@ -207,12 +170,6 @@ void IRResampler::convert (std::vector<float>& response, const StoredRateChoice&
     // lie in the faded end of the response.
     if (choice.approximate)
         response.resize ((size_t)std::floor (storedLength * choice.hostRate / choice.baseRate), 0.0f);
-}
-
-void IRResampler::clearHistories()
-{
-    interpolatorHistory->clear();
-    decimatorHistory->clear();
 }
 
 } // namespace QVT
