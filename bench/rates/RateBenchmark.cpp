@@ -21,7 +21,9 @@
 
 namespace
 {
-constexpr double rates[] = {12345.678, 123456.78, 1234567.8, 44100.0, 96000.0, 192000.0};
+// The last two: the top of the range, and the rate within 8 ... 384 kHz whose conversion costs most
+// (two steps, 31/16 then 33/8 from 48 kHz, with the factors StoredRateChoice picks).
+constexpr double rates[] = {12345.678, 123456.78, 1234567.8, 44100.0, 96000.0, 192000.0, 384000.0, 383640.0};
 constexpr int blockSize = 512;
 
 double processCpuSeconds()
@@ -72,10 +74,17 @@ double conversion (double rate)
 
 double reference = 0.0; // the 48 kHz first preparation of this run
 
+// The process's very first preparation also pays what every later one finds done (the stored
+// tables paged in, the transforms' set-up): reported as cold_cpu_s, and not the reference.
 void firstPreparationAt48k (benchmark::State& state)
 {
+    double cold = 0.0;
     for (auto _ : state)
+    {
+        cold = firstPreparation (48000.0);
         reference = firstPreparation (48000.0);
+    }
+    state.counters["cold_cpu_s"] = cold;
     state.counters["cpu_s"] = reference;
 }
 
@@ -102,8 +111,8 @@ void conversionAtRate (benchmark::State& state)
 }
 
 BENCHMARK (firstPreparationAt48k)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (firstPreparationAtRate)->DenseRange (0, 5)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (conversionAtRate)->DenseRange (0, 5)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstPreparationAtRate)->DenseRange (0, 7)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (conversionAtRate)->DenseRange (0, 7)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "StoredRateChoice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -66,7 +67,9 @@ Fraction closestFraction (double ratio)
 }
 
 /** Serves ratios that no affordable single fraction matches: a small first step followed by the
-    cheapest second step that lands within the tolerance. Cost: length after each step. */
+    cheapest second step that lands within the tolerance. Cost: length after each step. The first
+    step never goes below the lower of the two rates: its low-pass would take away the top of the
+    band that both rates carry. */
 bool cheapestCascade (double ratio, StoredRateChoice& choice)
 {
     constexpr int firstStepLimit = 32;
@@ -77,6 +80,8 @@ bool cheapestCascade (double ratio, StoredRateChoice& choice)
             if (greatestCommonDivisor (up1, down1) != 1)
                 continue;
             const double step1 = (double)up1 / down1;
+            if (step1 < std::min (1.0, ratio))
+                continue;
             const auto second = cheapestFraction (ratio / step1, pitchTolerance);
             if (second.up == 0)
                 continue;

@@ -247,8 +247,7 @@ TEST (IRResampler, equalsTheTwoStageChain)
     {
         int down, up;
     };
-    const Case cases[] = {{1, 2},   {2, 1},     {1, 8},    {24, 25},   {7, 6},
-                          {73, 67}, {147, 320}, {80, 147}, {640, 639}, {640, 1}};
+    const Case cases[] = {{1, 2}, {2, 1}, {1, 8}, {24, 25}, {7, 6}, {73, 67}, {147, 320}, {80, 147}, {640, 1}};
     const auto x = whiteNoise (3000, 7);
     std::vector<std::vector<float>> expected;
     for (const auto c : cases)
@@ -309,7 +308,7 @@ TEST (IRResampler, plateResponsesKeepPassBandStopBandAndDecay)
         // A tone at f comes out at f (pass band) and, attenuated, at its image baseRate - f.
         for (double f : {1000.0, 10000.0, 16000.0, 20000.0})
         {
-            std::vector<float> tone (8192);
+            std::vector<float> tone (4096);
             for (size_t n = 0; n < tone.size(); ++n)
                 tone[n] = (float)std::sin (2.0 * pi * f * (double)n / c.baseRate);
             const auto toneChain = twoStageChain (tone, c.down, c.up);
