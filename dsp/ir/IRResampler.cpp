@@ -21,7 +21,7 @@ double chebyshev (int order, double y)
 
 /** The whole window at once: the frequency-sampled Chebyshev spectrum summed back into time.
     The cosine argument 2 pi k m / (N + 1) only takes N + 1 distinct values, so one table of
-    them turns the N^2 / 2 cosines into look-ups. */
+    them turns the N^2 / 4 cosines into look-ups. */
 std::vector<double> chebyshevWindow (int N)
 {
     const int points = N + 1;
@@ -45,26 +45,50 @@ std::vector<double> chebyshevWindow (int N)
     {
         const int m = std::abs (n - N / 2);
         double sum = 0.0;
+        int index = 0; // k m mod (N + 1), stepped without a division
         for (int k = 1; k <= N / 2; ++k)
-            sum += spectrum[(size_t)k] * cosines[(size_t)(((long long)k * m) % points)];
+        {
+            index += m;
+            if (index >= points)
+                index -= points;
+            sum += spectrum[(size_t)k] * cosines[(size_t)index];
+        }
         const double value = (1.0 + 2.0 / sidelobeRatio * sum) / denominator;
         w[(size_t)n] = value;
         w[(size_t)(N - n)] = value;
     }
     return w;
 }
-/** sum_i a[i] * b[i]. Eight independent partial sums: the compiler keeps them in vector
+
+// The output loop is compiled for AVX-512, AVX2 and the baseline instruction set, and the loader
+// picks the widest the processor offers (the package targets baseline x86-64).
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define NIMBREL_RESAMPLER_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
+#else
+#define NIMBREL_RESAMPLER_CLONES
+#endif
+
+/** output[g] = sum_i phase(g)[i] * x[q + i], for g D = q U + r and phase(r) the r-th run of
+    `taps` coefficients. Eight independent partial sums per output: they fill the vector
     registers, and the additions overlap. */
-double forwardDotProduct (const double* a, const double* b, size_t count)
+NIMBREL_RESAMPLER_CLONES
+void polyphaseOutputs (const double* bank, size_t taps, const double* x, size_t down, size_t up, float* output,
+                       size_t outputLength)
 {
-    double s[8] = {};
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        for (size_t l = 0; l < 8; ++l)
-            s[l] += a[i + l] * b[i + l];
-    for (; i < count; ++i)
-        s[0] += a[i] * b[i];
-    return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    for (size_t g = 0; g < outputLength; ++g)
+    {
+        const size_t m = g * down;
+        const double* a = bank + (m % up) * taps;
+        const double* b = x + m / up;
+        double s[8] = {};
+        size_t i = 0;
+        for (; i + 8 <= taps; i += 8)
+            for (size_t l = 0; l < 8; ++l)
+                s[l] += a[i + l] * b[i + l];
+        for (; i < taps; ++i)
+            s[0] += a[i] * b[i];
+        output[g] = (float)(((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7])));
+    }
 }
 } // namespace
 
@@ -145,15 +169,10 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
     std::vector<double> x (taps - 1 + response.size(), 0.0);
     std::copy (response.begin(), response.end(), x.begin() + (std::ptrdiff_t) (taps - 1));
 
+    // x[q - taps + 1 ... q], the input that output g = (q U + r) / D reads, starts at x.data() + q.
     const size_t outputLength = response.size() * (size_t)U / (size_t)D;
     response.resize (outputLength);
-    for (size_t g = 0; g < outputLength; ++g)
-    {
-        const size_t m = g * (size_t)D;
-        const size_t q = m / (size_t)U, r = m % (size_t)U;
-        // x[q - taps + 1 ... q] lies at x.data() + q.
-        response[g] = (float)forwardDotProduct (bank.coefficients.data() + r * taps, x.data() + q, taps);
-    }
+    polyphaseOutputs (bank.coefficients.data(), taps, x.data(), (size_t)D, (size_t)U, response.data(), outputLength);
 }
 
 void IRResampler::convert (std::vector<float>& response, const StoredRateChoice& choice)
