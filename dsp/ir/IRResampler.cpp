@@ -68,25 +68,34 @@ std::vector<double> chebyshevWindow (int N)
 #define NIMBREL_RESAMPLER_CLONES
 #endif
 
-/** output[g] = sum_i phase(g)[i] * x[q + i], for g D = q U + r and phase(r) the r-th run of
-    `taps` coefficients. Eight independent partial sums per output: they fill the vector
-    registers, and the additions overlap. */
+/** output[g] = sum_j phase(r)[taps - 1 - j] * x[q - j] for g D = q U + r, where phase(r) is the
+    r-th run of `taps` coefficients (last tap first) and samples before x[0] are silence. Eight
+    independent partial sums per output: they fill the vector registers, and the additions
+    overlap. */
 NIMBREL_RESAMPLER_CLONES
-void polyphaseOutputs (const double* bank, size_t taps, const double* x, size_t down, size_t up, float* output,
+void polyphaseOutputs (const double* bank, size_t taps, const float* x, size_t down, size_t up, float* output,
                        size_t outputLength)
 {
     for (size_t g = 0; g < outputLength; ++g)
     {
-        const size_t m = g * down;
+        const size_t m = g * down, q = m / up;
         const double* a = bank + (m % up) * taps;
-        const double* b = x + m / up;
+        if (q + 1 < taps) // the first outputs reach back before the start
+        {
+            double sum = 0.0;
+            for (size_t i = taps - 1 - q; i < taps; ++i)
+                sum += a[i] * (double)x[q + 1 + i - taps];
+            output[g] = (float)sum;
+            continue;
+        }
+        const float* b = x + (q + 1 - taps);
         double s[8] = {};
         size_t i = 0;
         for (; i + 8 <= taps; i += 8)
             for (size_t l = 0; l < 8; ++l)
-                s[l] += a[i + l] * b[i + l];
+                s[l] += a[i + l] * (double)b[i + l];
         for (; i < taps; ++i)
-            s[0] += a[i] * b[i];
+            s[0] += a[i] * (double)b[i];
         output[g] = (float)(((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7])));
     }
 }
@@ -163,16 +172,10 @@ void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor
         return;
 
     const auto& bank = bankFor (D, U);
-    const size_t taps = bank.taps;
-
-    // The input in double, after taps - 1 zeros: samples before the start count as silence.
-    std::vector<double> x (taps - 1 + response.size(), 0.0);
-    std::copy (response.begin(), response.end(), x.begin() + (std::ptrdiff_t) (taps - 1));
-
-    // x[q - taps + 1 ... q], the input that output g = (q U + r) / D reads, starts at x.data() + q.
-    const size_t outputLength = response.size() * (size_t)U / (size_t)D;
-    response.resize (outputLength);
-    polyphaseOutputs (bank.coefficients.data(), taps, x.data(), (size_t)D, (size_t)U, response.data(), outputLength);
+    std::vector<float> converted (response.size() * (size_t)U / (size_t)D);
+    polyphaseOutputs (bank.coefficients.data(), bank.taps, response.data(), (size_t)D, (size_t)U, converted.data(),
+                      converted.size());
+    response = std::move (converted);
 }
 
 void IRResampler::convert (std::vector<float>& response, const StoredRateChoice& choice)
