@@ -21,9 +21,10 @@
 
 namespace
 {
-// The last two: the top of the range, and the rate within 8 ... 384 kHz whose conversion costs most
-// (two steps, 31/16 then 33/8 from 48 kHz, with the factors StoredRateChoice picks).
-constexpr double rates[] = {12345.678, 123456.78, 1234567.8, 44100.0, 96000.0, 192000.0, 384000.0, 383640.0};
+// The last three: the top of the range, the rate within 8 ... 384 kHz whose conversion costs most
+// (two steps, 31/16 then 33/8 from 48 kHz, with the factors StoredRateChoice picks), and the one
+// whose filter costs most to design (631/630 from 44.1 kHz).
+constexpr double rates[] = {12345.678, 123456.78, 1234567.8, 44100.0, 96000.0, 192000.0, 384000.0, 383640.0, 44170.0};
 constexpr int blockSize = 512;
 
 double processCpuSeconds()
@@ -111,8 +112,8 @@ void conversionAtRate (benchmark::State& state)
 }
 
 BENCHMARK (firstPreparationAt48k)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (firstPreparationAtRate)->DenseRange (0, 7)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (conversionAtRate)->DenseRange (0, 7)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstPreparationAtRate)->DenseRange (0, 8)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (conversionAtRate)->DenseRange (0, 8)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -68,6 +68,14 @@ std::vector<double> chebyshevWindow (int N)
 #define NIMBREL_RESAMPLER_CLONES
 #endif
 
+/** sum[t] += scale * h[t], t < count. */
+NIMBREL_RESAMPLER_CLONES
+void addScaled (double* __restrict sum, const double* __restrict h, double scale, size_t count)
+{
+    for (size_t t = 0; t < count; ++t)
+        sum[t] += scale * h[t];
+}
+
 /** output[g] = sum_j phase(r)[taps - 1 - j] * x[q - j] for g D = q U + r, where phase(r) is the
     r-th run of `taps` coefficients (last tap first) and samples before x[0] are silence. Eight
     independent partial sums per output: they fill the vector registers, and the additions
@@ -144,8 +152,7 @@ const IRResampler::Bank& IRResampler::bankFor (int downFactor, int upFactor)
     const auto hD = D >= 2 ? prototype (D, false) : std::vector<double> (1, 1.0);
     std::vector<double> combined (hU.size() + hD.size() - 1, 0.0);
     for (size_t i = 0; i < hU.size(); ++i)
-        for (size_t t = 0; t < hD.size(); ++t)
-            combined[i + t] += hU[i] * hD[t];
+        addScaled (combined.data() + i, hD.data(), hU[i], hD.size());
 
     // Output g sits at m = g D on the fine grid; input k at k U. With m = q U + r, the output is
     // sum_j combined[j U + r] * x[q - j]: phase r's taps, stored last tap first so that the sum
