@@ -19,9 +19,60 @@ double chebyshev (int order, double y)
     return std::cosh (order * std::acosh (y));
 }
 
-/** The whole window at once: the frequency-sampled Chebyshev spectrum summed back into time.
-    The cosine argument 2 pi k m / (N + 1) only takes N + 1 distinct values, so one table of
-    them turns the N^2 / 4 cosines into look-ups. */
+// The hot loops are compiled for AVX-512, AVX2 and the baseline instruction set, and the loader
+// picks the widest the processor offers (the package targets baseline x86-64).
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define NIMBREL_RESAMPLER_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
+#else
+#define NIMBREL_RESAMPLER_CLONES
+#endif
+
+/** sum[m] = sum_{k = 1 ... kMax} spectrum[k] cos(k theta_m), theta_m = 2 pi m / points, for
+    m = 0 ... count - 1. Each cosine follows from the previous one by a rotation, vectorised across
+    m; every 256 steps the rotations restart from exact values, so rounding cannot build up. */
+NIMBREL_RESAMPLER_CLONES
+void cosineSums (const double* spectrum, int kMax, const double* cosines, const double* sines, int points, int count,
+                 double* sum)
+{
+    constexpr int block = 256, restart = 256;
+    double c[block], s[block], stepC[block], stepS[block], acc[block];
+    for (int m0 = 0; m0 < count; m0 += block)
+    {
+        const int n = std::min (block, count - m0);
+        for (int i = 0; i < n; ++i)
+        {
+            stepC[i] = cosines[m0 + i];
+            stepS[i] = sines[m0 + i];
+            acc[i] = 0.0;
+        }
+        for (int k0 = 1; k0 <= kMax; k0 += restart)
+        {
+            for (int i = 0; i < n; ++i) // cos and sin of k0 theta_m, exactly from the tables
+            {
+                const auto index = (size_t)(((long long)k0 * (m0 + i)) % points);
+                c[i] = cosines[index];
+                s[i] = sines[index];
+            }
+            const int kEnd = std::min (kMax, k0 + restart - 1);
+            for (int k = k0; k <= kEnd; ++k)
+            {
+                const double weight = spectrum[k];
+                for (int i = 0; i < n; ++i)
+                {
+                    acc[i] += weight * c[i];
+                    const double nextC = c[i] * stepC[i] - s[i] * stepS[i];
+                    s[i] = s[i] * stepC[i] + c[i] * stepS[i];
+                    c[i] = nextC;
+                }
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            sum[m0 + i] = acc[i];
+    }
+}
+
+/** The whole window at once: the frequency-sampled Chebyshev spectrum summed back into time,
+    sum_k spectrum[k] cos(2 pi k m / (N + 1)) for every distance m from the centre. */
 std::vector<double> chebyshevWindow (int N)
 {
     const int points = N + 1;
@@ -36,37 +87,24 @@ std::vector<double> chebyshevWindow (int N)
     }
     const double denominator = 1.0 + 2.0 / sidelobeRatio * spectrumSum; // the centre's value: w(N/2) = 1
 
-    std::vector<double> cosines ((size_t)points);
+    std::vector<double> cosines ((size_t)points), sines ((size_t)points);
     for (int i = 0; i < points; ++i)
+    {
         cosines[(size_t)i] = std::cos (2.0 * pi * i / points);
+        sines[(size_t)i] = std::sin (2.0 * pi * i / points);
+    }
+    std::vector<double> sums ((size_t)N / 2 + 1);
+    cosineSums (spectrum.data(), N / 2, cosines.data(), sines.data(), points, N / 2 + 1, sums.data());
 
     std::vector<double> w ((size_t)points);
     for (int n = 0; n <= N / 2; ++n)
     {
-        const int m = std::abs (n - N / 2);
-        double sum = 0.0;
-        int index = 0; // k m mod (N + 1), stepped without a division
-        for (int k = 1; k <= N / 2; ++k)
-        {
-            index += m;
-            if (index >= points)
-                index -= points;
-            sum += spectrum[(size_t)k] * cosines[(size_t)index];
-        }
-        const double value = (1.0 + 2.0 / sidelobeRatio * sum) / denominator;
+        const double value = (1.0 + 2.0 / sidelobeRatio * sums[(size_t)(N / 2 - n)]) / denominator;
         w[(size_t)n] = value;
         w[(size_t)(N - n)] = value;
     }
     return w;
 }
-
-// The output loop is compiled for AVX-512, AVX2 and the baseline instruction set, and the loader
-// picks the widest the processor offers (the package targets baseline x86-64).
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
-#define NIMBREL_RESAMPLER_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
-#else
-#define NIMBREL_RESAMPLER_CLONES
-#endif
 
 /** sum[t] += scale * h[t], t < count. */
 NIMBREL_RESAMPLER_CLONES

@@ -160,6 +160,31 @@ TEST (IRResampler, decimatorTapsSumToOne)
     }
 }
 
+// The window is its frequency-sampled Chebyshev spectrum summed back into time. Evaluated here
+// term by term, with every cosine from the library; the design computes the cosines by rotations
+// restarted every 256 terms, which long windows (N = 3000: 1500 terms) run through several times.
+TEST (IRResampler, windowEqualsItsDefiningSum)
+{
+    const double R = 3981.0717055349733;
+    for (int N : {64, 800, 3000})
+    {
+        SCOPED_TRACE (N);
+        const double x0 = std::cosh (std::acosh (R) / N);
+        auto chebyshev = [N] (double y)
+        { return std::abs (y) <= 1.0 ? std::cos (N * std::acos (y)) : std::cosh (N * std::acosh (y)); };
+        auto sum = [&] (int n)
+        {
+            double total = 0.0;
+            for (int k = 1; k <= N / 2; ++k)
+                total += chebyshev (x0 * std::cos (pi * k / (N + 1))) * std::cos (2.0 * pi * k * (n - N / 2) / (N + 1));
+            return 1.0 + 2.0 / R * total;
+        };
+        const double centre = sum (N / 2);
+        for (int n : {0, 1, 7, N / 4, N / 2 - 1, N / 2})
+            EXPECT_NEAR (QVT::IRResampler::window (n, N), sum (n) / centre, 1e-12) << "n = " << n;
+    }
+}
+
 // A Dolph-Chebyshev window is symmetric, 1 at its centre, and its spectrum has side lobes of
 // exactly the design attenuation, 72 dB below the main lobe.
 TEST (IRResampler, windowIsSymmetricWithSideLobes72dBDown)
