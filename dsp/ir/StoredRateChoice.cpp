@@ -41,8 +41,8 @@ Fraction fractionFor (int up, double ratio)
     return f;
 }
 
-/** The fraction with the smallest up factor (the conversion's cost grows with it) that lies
-    within the tolerance; the up factor decides the length of the intermediate signal. */
+/** The fraction with the smallest up factor that lies within the tolerance: the smallest
+    combined filter for the converter to design (its taps grow with U + D, its design with U D). */
 Fraction cheapestFraction (double ratio, double tolerance)
 {
     for (int up = 1; up <= maxFactor; ++up)
