@@ -1,6 +1,7 @@
 # Fixes to JUCE's own code that this project carries until JUCE has them. Each folder under
 # cmake/patches/ is named after a JUCE module; its patches (applied in name order, -p1 inside the
-# module) describe the fault they fix at their top. Configuring copies the module into the build
+# module) describe the fault they fix at their top, with an "Upstream:" line (JUCE's state) and a
+# "Drop when:" line (the JUCE version that makes the patch unnecessary). Configuring copies the module into the build
 # folder and patches the copy; the system's copy is never touched. A patch that no longer applies
 # stops the configure step. Included after find_package(JUCE), before any plug-in target exists.
 
