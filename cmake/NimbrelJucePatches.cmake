@@ -1,6 +1,7 @@
 # Fixes to JUCE's own code that this project carries until JUCE has them. Each folder under
 # cmake/patches/ is named after a JUCE module; its patches (applied in name order, -p1 inside the
-# module) describe the fault they fix at their top. Configuring copies the module into the build
+# module) describe the fault they fix at their top, with an "Upstream:" line (JUCE's state) and a
+# "Drop when:" line (the JUCE version that makes the patch unnecessary). Configuring copies the module into the build
 # folder and patches the copy; the system's copy is never touched. A patch that no longer applies
 # stops the configure step. Included after find_package(JUCE), before any plug-in target exists.
 
@@ -44,14 +45,21 @@ function(nimbrel_patch_juce_module module)
 endfunction()
 
 nimbrel_patch_juce_module(juce_audio_plugin_client)
+nimbrel_patch_juce_module(juce_gui_basics)
 
-# The plug-in wrappers compile the patched copy: their sources point into it, and its folder comes
-# first for the wrappers' own includes of <juce_audio_plugin_client/...>.
-foreach(target juce_audio_plugin_client_VST3 juce_audio_plugin_client_LV2 juce_audio_plugin_client_Standalone
-               juce_audio_plugin_client_utils)
+# Whatever compiles a patched module's sources (nimbrel_juce for juce_gui_basics) takes them from
+# the copy, and the copy's folder comes first for includes of <module/...>.
+function(nimbrel_use_patched_juce_module target module)
     get_target_property(sources ${target} INTERFACE_SOURCES)
-    list(TRANSFORM sources REPLACE "^${JUCE_MODULES_DIR}/juce_audio_plugin_client/"
-                                   "${NIMBREL_PATCHED_JUCE_DIR}/juce_audio_plugin_client/")
+    list(TRANSFORM sources REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${NIMBREL_PATCHED_JUCE_DIR}/${module}/")
     set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${sources}")
     target_include_directories(${target} BEFORE INTERFACE "${NIMBREL_PATCHED_JUCE_DIR}")
+endfunction()
+
+nimbrel_use_patched_juce_module(juce_gui_basics juce_gui_basics)
+
+# The plug-in wrappers compile the patched copy of the client.
+foreach(target juce_audio_plugin_client_VST3 juce_audio_plugin_client_LV2 juce_audio_plugin_client_Standalone
+               juce_audio_plugin_client_utils)
+    nimbrel_use_patched_juce_module(${target} juce_audio_plugin_client)
 endforeach()

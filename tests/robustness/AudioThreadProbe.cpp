@@ -6,10 +6,15 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,17 +52,100 @@ enum FrameKind : unsigned char
     otherFrame
 };
 
+bool isProductSymbol (const char* name) noexcept
+{
+    return std::strstr (name, "3QVT") != nullptr || std::strstr (name, "12fftconvolver") != nullptr ||
+           std::strstr (name, "8audiofft") != nullptr;
+}
+
+bool isPluginBinary (const char* path) noexcept
+{
+    return path != nullptr && std::strstr (path, "NIMBREL") != nullptr;
+}
+
+// The product's functions inside the loaded plug-in binaries, as address ranges. The binaries
+// export only their entry points, so dladdr cannot name these functions; the full symbol table in
+// the binary's file (.symtab) can. Read outside sections (it allocates); only the probed thread
+// reads it inside them.
+struct CodeRange
+{
+    std::uintptr_t begin, end;
+    bool operator<(const CodeRange& other) const noexcept { return begin < other.begin; }
+};
+std::vector<CodeRange> productCode;
+std::uintptr_t productProcessBlock = 0;
+constexpr const char* processBlockSymbol =
+    "_ZN3QVT13BaseProcessor12processBlockERN4juce11AudioBufferIfEERNS1_10MidiBufferE";
+
+void readProductCode (const char* path, std::uintptr_t base)
+{
+    std::ifstream file (path, std::ios::binary);
+    const std::vector<char> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    const auto fits = [&] (std::size_t offset, std::size_t size)
+    { return offset <= bytes.size() && size <= bytes.size() - offset; };
+    if (!fits (0, sizeof (Elf64_Ehdr)))
+        return;
+    Elf64_Ehdr header;
+    std::memcpy (&header, bytes.data(), sizeof (header));
+    if (std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        !fits (header.e_shoff, (std::size_t)header.e_shnum * sizeof (Elf64_Shdr)))
+        return;
+    std::vector<Elf64_Shdr> sections (header.e_shnum);
+    std::memcpy (sections.data(), bytes.data() + header.e_shoff, sections.size() * sizeof (Elf64_Shdr));
+    for (const auto& table : sections)
+    {
+        if (table.sh_type != SHT_SYMTAB || table.sh_link >= sections.size())
+            continue;
+        const auto& names = sections[table.sh_link];
+        if (!fits (table.sh_offset, table.sh_size) || !fits (names.sh_offset, names.sh_size))
+            continue;
+        for (std::size_t i = 0; i < table.sh_size / sizeof (Elf64_Sym); ++i)
+        {
+            Elf64_Sym symbol;
+            std::memcpy (&symbol, bytes.data() + table.sh_offset + i * sizeof (Elf64_Sym), sizeof (symbol));
+            if (ELF64_ST_TYPE (symbol.st_info) != STT_FUNC || symbol.st_value == 0 || symbol.st_name >= names.sh_size)
+                continue;
+            const char* name = bytes.data() + names.sh_offset + symbol.st_name;
+            if (std::memchr (name, 0, names.sh_size - symbol.st_name) == nullptr || !isProductSymbol (name))
+                continue;
+            const auto begin = base + symbol.st_value;
+            productCode.push_back ({begin, begin + std::max<std::uintptr_t> (symbol.st_size, 1)});
+            if (std::strcmp (name, processBlockSymbol) == 0)
+                productProcessBlock = begin;
+        }
+    }
+}
+
+void readProductCodeOfLoadedPlugins()
+{
+    productCode.clear();
+    productProcessBlock = 0;
+    dl_iterate_phdr (
+        [] (dl_phdr_info* info, std::size_t, void*)
+        {
+            if (isPluginBinary (info->dlpi_name))
+                readProductCode (info->dlpi_name, info->dlpi_addr);
+            return 0;
+        },
+        nullptr);
+    std::sort (productCode.begin(), productCode.end());
+}
+
+bool isProductCode (std::uintptr_t address) noexcept
+{
+    const auto after = std::upper_bound (productCode.begin(), productCode.end(), CodeRange{address, address});
+    return after != productCode.begin() && address < std::prev (after)->end;
+}
+
 FrameKind classifyFrame (void* address) noexcept
 {
     Dl_info info{};
     if (dladdr (address, &info) == 0)
         return otherFrame;
-    if (info.dli_sname != nullptr &&
-        (std::strstr (info.dli_sname, "3QVT") != nullptr || std::strstr (info.dli_sname, "12fftconvolver") != nullptr ||
-         std::strstr (info.dli_sname, "8audiofft") != nullptr))
+    if (info.dli_sname != nullptr && isProductSymbol (info.dli_sname))
         return productFrame;
-    if (info.dli_fname != nullptr && std::strstr (info.dli_fname, "NIMBREL") != nullptr)
-        return pluginBinaryFrame;
+    if (isPluginBinary (info.dli_fname))
+        return isProductCode (reinterpret_cast<std::uintptr_t> (address)) ? productFrame : pluginBinaryFrame;
     return otherFrame;
 }
 
@@ -301,6 +389,7 @@ AudioThreadProbe::AudioThreadProbe()
     // The first stack walk loads the unwinder; do it now rather than inside a section.
     void* frames[4];
     backtrace (frames, 4);
+    readProductCodeOfLoadedPlugins();
     ++liveProbes;
 }
 
@@ -317,10 +406,11 @@ bool AudioThreadProbe::recognisesProductCodeIn (const char* binaryPath) noexcept
     auto* handle = dlopen (binaryPath, RTLD_LAZY | RTLD_NOLOAD);
     if (handle == nullptr)
         return false;
-    auto* processBlock =
-        dlsym (handle, "_ZN3QVT13BaseProcessor12processBlockERN4juce11AudioBufferIfEERNS1_10MidiBufferE");
+    readProductCodeOfLoadedPlugins();
+    const auto recognised =
+        productProcessBlock != 0 && classifyFrame (reinterpret_cast<void*> (productProcessBlock + 1)) == productFrame;
     dlclose (handle);
-    return processBlock != nullptr && classifyFrame (static_cast<char*> (processBlock) + 1) == productFrame;
+    return recognised;
 }
 
 bool AudioThreadProbe::watchesCalls() noexcept

@@ -61,8 +61,8 @@ public:
     std::size_t blockingSwitches() const noexcept { return numSwitches; }
 
     /** True when the product's functions in this loaded binary can be told from the framework's
-        (the binary exports their names); without that every product call would pass as the
-        framework's. */
+        (the binary's file keeps its full symbol table; it exports only its entry points); without
+        that every product call would pass as the framework's. */
     static bool recognisesProductCodeIn (const char* binaryPath) noexcept;
 
     /** False in sanitizer builds, whose runtimes own the allocation and lock functions: there

@@ -29,8 +29,9 @@ inline void pumpMessages (double milliseconds)
 inline void keepXErrorsNonFatal()
 {
     using Handler = int (*) (void*, void*);
-    static auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (
-        dlsym (dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD), "XSetErrorHandler"));
+    // Loaded here if need be: the plug-ins load Xlib only when their first editor opens.
+    static auto* setHandler =
+        reinterpret_cast<Handler (*) (Handler)> (dlsym (dlopen ("libX11.so.6", RTLD_LAZY), "XSetErrorHandler"));
     if (setHandler != nullptr)
         setHandler ([] (void*, void*) { return 0; });
 }
