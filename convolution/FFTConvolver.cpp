@@ -64,6 +64,16 @@ void FFTConvolver::reset()
     inputData = nullptr;
     silentFlags = nullptr;
     inputOwner = nullptr;
+    history = nullptr;
+    view = nullptr;
+    segmentOwn = {};
+    segmentPool = {};
+    ownPool.clear();
+    poolSize = 0;
+    poolNext = 0;
+    blockDiffers = false;
+    historyOnly = false;
+    stagedOpen = false;
     olderActive = false;
     current = 0;
     inputBufferFill = 0;
@@ -108,6 +118,36 @@ bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTCon
     return allocate (blockSize, partitions, false, owner, sharedScratch, historyStorage);
 }
 
+bool FFTConvolver::initInputHistory (size_t blockSize, size_t maxLength, ConvolverScratch* sharedScratch)
+{
+    if (!initHistory (blockSize, maxLength, nullptr, sharedScratch))
+        return false;
+    historyOnly = true;
+    overlap.clear();
+    preMultiplied.clear();
+    return true;
+}
+
+bool FFTConvolver::initView (size_t blockSize, size_t maxLength, FFTConvolver& source, size_t ownPartitions,
+                             ConvolverScratch* sharedScratch)
+{
+    reset();
+    if (blockSize == 0)
+        return false;
+    const size_t length = nextPowerOfTwo (blockSize);
+    const size_t partitions = historyPartitions (length, maxLength);
+    if (!source.historyOnly || source.blockLength != length || source.capacity != partitions)
+        return false;
+    history = &source;
+    allocate (blockSize, partitions, false, nullptr, sharedScratch, nullptr);
+    view = this;
+    poolSize = std::max<size_t> (1, std::min (ownPartitions, partitions));
+    ownPool.resize (2 * stride * poolSize);
+    segmentOwn.assign (partitions, 0);
+    segmentPool.assign (partitions, 0);
+    return true;
+}
+
 size_t FFTConvolver::historyFloats (size_t blockSize, size_t maxLength) noexcept
 {
     const size_t length = nextPowerOfTwo (blockSize);
@@ -130,12 +170,13 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     inputOwner = owner;
     if (owner == nullptr)
     {
-        if (historyStorage == nullptr)
+        if (historyStorage == nullptr && history == nullptr)
             inputSpectra.resize (2 * stride * partitions);
         ownInput = historyStorage != nullptr ? historyStorage : inputSpectra.data();
         silentSegment.assign (partitions, 1);
     }
     inputData = owner != nullptr ? owner->ownInput : ownInput;
+    view = owner != nullptr ? owner->view : nullptr;
     if (owner != nullptr && owner->pairedReader == nullptr)
         owner->pairedReader = this;
     silentFlags = owner != nullptr ? owner->silentSegment.data() : silentSegment.data();
@@ -202,7 +243,7 @@ bool FFTConvolver::deferResponse (const ResponseSpectra& spectra)
 
 size_t FFTConvolver::ownBytes() const noexcept
 {
-    return (inputSpectra.size() + responseSpectra.size() + overlap.size() + inputBuffer.size() +
+    return (inputSpectra.size() + ownPool.size() + responseSpectra.size() + overlap.size() + inputBuffer.size() +
             2 * preMultiplied.size()) *
                sizeof (float) +
            (privateScratch != nullptr ? (segSize + 2 * complexSize) * sizeof (float) + segSize * sizeof (double) : 0);
@@ -243,16 +284,42 @@ void FFTConvolver::takeWaitingResponse()
     waitingResponse = nullptr;
 }
 
+// A view's block: the history's spectrum while its input is the same, else one of its own (a
+// pool entry taken when the block first needs one). Returns whether the block is transformed here.
+bool FFTConvolver::takeOwnSegment (bool silent)
+{
+    if (history == nullptr)
+    {
+        silentSegment[current] = silent ? 1 : 0;
+        return !silent;
+    }
+    if (!blockDiffers)
+    {
+        segmentOwn[current] = 0;
+        silentSegment[current] = history->silentSegment[current];
+        return false;
+    }
+    silentSegment[current] = silent ? 1 : 0;
+    if (silent)
+    {
+        segmentOwn[current] = 0;
+        return false;
+    }
+    if (!segmentOwn[current])
+    {
+        segmentOwn[current] = 1;
+        segmentPool[current] = poolNext;
+        poolNext = poolNext + 1 == poolSize ? 0 : poolNext + 1;
+    }
+    return true;
+}
+
 void FFTConvolver::transformInput()
 {
     if (inputOwner != nullptr)
         return;
-    if (allZero (inputBuffer.data(), blockLength))
-    {
-        silentSegment[current] = 1;
+    if (!takeOwnSegment (allZero (inputBuffer.data(), blockLength)))
         return;
-    }
-    silentSegment[current] = 0;
     std::memcpy (fftBuffer(), inputBuffer.data(), blockLength * sizeof (float));
     std::fill (fftBuffer() + blockLength, fftBuffer() + segSize, 0.0f);
     fft.fft (fftBuffer(), ownInputRe (current), ownInputIm (current));
@@ -263,6 +330,8 @@ void FFTConvolver::combinePartitionZero()
 {
     auto& conv = scratch->product;
     conv.copyFrom (preMultiplied);
+    if (segCount > 0 && !silentFlags[current])
+        completeCurrentInput();
     if (segCount > 0 && !silentFlags[current])
         ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
                                    responseIm (0), complexSize);
@@ -281,7 +350,50 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
         inputBufferFill = 0;
         std::memcpy (overlap.data(), fftBuffer() + blockLength, blockLength * sizeof (float));
         current = (current > 0) ? (current - 1) : (capacity - 1);
+        blockDiffers = false;
     }
+}
+
+// The ring segment of the block after the one under way: the staged block's, once it finishes.
+size_t FFTConvolver::nextBlockSegment() const noexcept
+{
+    return stagedOpen ? (current > 0 ? current - 1 : capacity - 1) : current;
+}
+
+// A view reading the history's spectrum of the running block needs it whole.
+void FFTConvolver::completeCurrentInput()
+{
+    if (view != nullptr && !view->segmentOwn[current])
+        view->history->completeInputTransform();
+}
+
+void FFTConvolver::completeInputTransform()
+{
+    if (historyOnly && stagedOpen)
+        advanceTransforms (pieceUnits * fft.pieceCount());
+}
+
+void FFTConvolver::restartInput (size_t fill)
+{
+    if (capacity == 0)
+        return;
+    if (inputOwner != nullptr)
+        current = inputOwner->current;
+    else if (history != nullptr)
+        current = history->nextBlockSegment();
+    if (inputOwner == nullptr)
+    {
+        std::fill (silentSegment.begin(), silentSegment.end(), 1);
+        std::fill (segmentOwn.begin(), segmentOwn.end(), 0);
+    }
+    inputBuffer.setZero();
+    inputBufferFill = fill % blockLength;
+    blockDiffers = history != nullptr && inputBufferFill > 0;
+    overlap.setZero();
+    preMultiplied.setZero();
+    olderActive = false;
+    olderSumGiven = false;
+    stagedOpen = false;
 }
 
 // preMultiplied += response i × input spectrum (current + i) mod S, for i in [first, end), in
@@ -364,6 +476,21 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
     }
 
     size_t processed = 0;
+    while (historyOnly && processed < len)
+    {
+        const size_t n = std::min (len - processed, blockLength - inputBufferFill);
+        std::memcpy (inputBuffer.data() + inputBufferFill, input + processed, n * sizeof (float));
+        transformInput();
+        inputBufferFill += n;
+        if (inputBufferFill == blockLength)
+        {
+            inputBuffer.setZero();
+            inputBufferFill = 0;
+            current = (current > 0) ? (current - 1) : (capacity - 1);
+        }
+        processed += n;
+    }
+
     while (processed < len)
     {
         const bool blockStarts = inputBufferFill == 0;
@@ -402,13 +529,15 @@ void FFTConvolver::beginBlock (const float* input)
     olderSumGiven = false;
     preMultiplied.setZero();
     olderActive = false;
+    stagedOpen = true;
     stagedPiece = 1;
     stagedProductUnits = 0;
     stagedInversePiece = 0;
     if (inputOwner != nullptr)
         return;
-    stagedInputSilent = allZero (input, blockLength);
-    silentSegment[current] = stagedInputSilent ? 1 : 0;
+    // From here on "silent" means: no input transform of this convolver's own to do.
+    stagedInputSilent = !takeOwnSegment (allZero (input, blockLength));
+    blockDiffers = false;
     if (stagedInputSilent)
         return;
     std::memcpy (fftBuffer(), input, blockLength * sizeof (float));
@@ -423,6 +552,8 @@ size_t FFTConvolver::olderPartitions() const noexcept
 
 size_t FFTConvolver::blockWork() const noexcept
 {
+    if (historyOnly)
+        return pieceUnits * fft.pieceCount();
     return pieceUnits * fft.pieceCount() * (2 + stagedResponseParts) + olderPartitions();
 }
 
@@ -512,6 +643,14 @@ size_t FFTConvolver::stagedUnitsDone() const noexcept
 
 void FFTConvolver::finishBlock (float* output)
 {
+    if (historyOnly)
+    {
+        advanceTransforms (blockWork());
+        stagedOpen = false;
+        current = (current > 0) ? (current - 1) : (capacity - 1);
+        return;
+    }
+    stagedOpen = false;
     advanceBlock (blockWork());
     inverseTransformStep (stagedInversePiece++);
     emitStep (output, 0, blockLength);

@@ -53,6 +53,36 @@ public:
     /** Floats of the input history initHistory builds for these arguments. */
     static size_t historyFloats (size_t blockSize, size_t maxLength) noexcept;
 
+    /** Builds an input history only, for views (initView) to read: process and the staged path
+        transform the input into the ring and produce no output (output may be null). False only
+        for blockSize 0. Allocates. */
+    bool initInputHistory (size_t blockSize, size_t maxLength, ConvolverScratch* sharedScratch = nullptr);
+
+    /** Builds a convolver whose input is that of `history` (built by initInputHistory with the
+        same arguments, false otherwise) except in the blocks the caller marks as differing
+        (markInputDiffers): those it transforms itself, into a pool of ownPartitions spectra used
+        in turn, so at most that many differing blocks may lie within one response length. The
+        history must be given its input in the same calls just before this convolver, and outlive
+        it. A view keeps its own input buffer, overlap and running sum, and may itself be read by
+        a convolver built with initHistory (inputOwner). Allocates. */
+    bool initView (size_t blockSize, size_t maxLength, FFTConvolver& history, size_t ownPartitions,
+                   ConvolverScratch* sharedScratch = nullptr);
+
+    /** View: the input of the block under way (or the next to start) differs from the history's
+        in some sample, so the block is transformed from this convolver's own input. Cleared when
+        the block ends. */
+    void markInputDiffers() noexcept { blockDiffers = true; }
+
+    /** The input before now becomes silence: the history is emptied (without touching its
+        memory beyond flags), the output still owed by earlier input is dropped, and the block
+        position becomes `fill` (mod B). A view takes its ring position from its history, a reader
+        from its input owner, which must have been restarted first. Any staged block under way is
+        abandoned. Allocates nothing. */
+    void restartInput (size_t fill);
+
+    /** Input history: finishes the input transform of the staged block under way. */
+    void completeInputTransform();
+
     /** Replaces the response without allocating. Returns false and changes nothing when the new
         response needs more partitions than init created, or the convolver was built with
         initHistory and has no room for a response of its own. */
@@ -120,6 +150,17 @@ private:
     const float* inputData = nullptr;  // the ring read: its own, or its input owner's
     const char* silentFlags = nullptr; // silentSegment, its own or its input owner's
     const FFTConvolver* inputOwner = nullptr;
+    // Views (initView): the history whose spectra are read where the input is the same, and per
+    // ring segment whether the spectrum is the view's own instead, at which index of its pool.
+    FFTConvolver* history = nullptr;
+    const FFTConvolver* view = nullptr; // the view whose segments this convolver reads: itself or its owner
+    std::vector<char> segmentOwn;
+    std::vector<size_t> segmentPool;
+    SampleBuffer ownPool;
+    size_t poolSize = 0, poolNext = 0;
+    bool blockDiffers = false;
+    bool historyOnly = false; // initInputHistory: transforms its input, produces nothing
+    bool stagedOpen = false;  // a staged block has begun and not finished
     // The first convolver reading this one's input: while both run the same blocks, this one
     // forms the reader's sum of older partitions along with its own, reading each input spectrum
     // once for both.
@@ -160,9 +201,19 @@ private:
     bool stagedInputSilent = false;
     bool stagedOutputSilent = false; // no partition contributed: the inverse transform is skipped
 
-    const float* inputRe (size_t segment) const noexcept { return inputData + 2 * stride * segment; }
+    const float* inputRe (size_t segment) const noexcept
+    {
+        if (view == nullptr)
+            return inputData + 2 * stride * segment;
+        return view->segmentOwn[segment] ? view->ownPool.data() + 2 * stride * view->segmentPool[segment]
+                                         : view->history->ownInput + 2 * stride * segment;
+    }
     const float* inputIm (size_t segment) const noexcept { return inputRe (segment) + stride; }
-    float* ownInputRe (size_t segment) noexcept { return ownInput + 2 * stride * segment; }
+    float* ownInputRe (size_t segment) noexcept
+    {
+        return history != nullptr ? ownPool.data() + 2 * stride * segmentPool[segment]
+                                  : ownInput + 2 * stride * segment;
+    }
     float* ownInputIm (size_t segment) noexcept { return ownInputRe (segment) + stride; }
     const float* responseRe (size_t partition) const noexcept { return responseData + 2 * stride * partition; }
     const float* responseIm (size_t partition) const noexcept { return responseRe (partition) + stride; }
@@ -175,6 +226,9 @@ private:
     size_t olderPartitions() const noexcept;
     bool fits (const ResponseSpectra& spectra) const noexcept;
     void transformInput();
+    bool takeOwnSegment (bool silent);
+    size_t nextBlockSegment() const noexcept;
+    void completeCurrentInput();
     void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
     void takeWaitingResponse();
     bool accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd);

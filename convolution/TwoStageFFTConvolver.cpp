@@ -39,6 +39,9 @@ void TwoStageFFTConvolver::reset()
     latePrecalculated.clear();
     tailInput.clear();
     inputOwner = nullptr;
+    lateHistory = nullptr;
+    historyOnly = false;
+    windowDiffers = false;
     tailInputFill = 0;
     precalculatedPos = 0;
     hasMiddleStage = false;
@@ -64,6 +67,51 @@ bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t
                    owner == nullptr ? historyStorage : nullptr);
 }
 
+bool TwoStageFFTConvolver::initSharedLate (size_t headSize, size_t tailSize, size_t maxLength,
+                                           TwoStageFFTConvolver& late, size_t differingSamples,
+                                           ConvolverScratch* sharedScratch, float* historyStorage)
+{
+    if (!late.historyOnly || late.initialLength != maxLength ||
+        late.headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
+        late.tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize)))
+        return false;
+    return layOut (headSize, tailSize, nullptr, maxLength, nullptr, sharedScratch, historyStorage, &late,
+                   differingSamples);
+}
+
+bool TwoStageFFTConvolver::initLateHistory (size_t headSize, size_t tailSize, size_t maxLength,
+                                            ConvolverScratch* sharedScratch)
+{
+    reset();
+    if (headSize == 0 || tailSize == 0)
+        return false;
+    headBlockSize = nextPowerOfTwo (std::min (headSize, tailSize));
+    tailBlockSize = nextPowerOfTwo (std::max (headSize, tailSize));
+    initialLength = maxLength;
+    historyOnly = true;
+    const size_t t = tailBlockSize;
+    if (maxLength > 2 * t)
+    {
+        lateLength = maxLength - 2 * t;
+        lateConvolver.initInputHistory (t, lateLength, sharedScratch);
+        hasLateStage = true;
+        tailInput.resize (t);
+    }
+    return true;
+}
+
+size_t TwoStageFFTConvolver::lateSharedHistoryFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+{
+    if (headSize == 0 || tailSize == 0 || maxLength == 0)
+        return 0;
+    const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
+    const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
+    size_t floats = FFTConvolver::historyFloats (h, std::min (t, maxLength));
+    if (maxLength > t)
+        floats += FFTConvolver::historyFloats (h, std::min (t, maxLength - t));
+    return floats;
+}
+
 size_t TwoStageFFTConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
 {
     if (headSize == 0 || tailSize == 0 || maxLength == 0)
@@ -82,7 +130,7 @@ size_t TwoStageFFTConvolver::historyFloats (size_t headSize, size_t tailSize, si
 // reads the owner's.
 bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
                                    const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
-                                   float* historyStorage)
+                                   float* historyStorage, TwoStageFFTConvolver* sharedLate, size_t differingSamples)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -124,7 +172,11 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     if (irLen > 2 * t)
     {
         lateLength = irLen - 2 * t;
-        initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
+        if (sharedLate != nullptr)
+            lateConvolver.initView (t, lateLength, sharedLate->lateConvolver, (differingSamples + t - 1) / t + 2,
+                                    sharedScratch);
+        else
+            initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
         lateOutput.resize (t);
         latePrecalculated.resize (t);
         hasLateStage = true;
@@ -132,6 +184,7 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
 
     // A convolver reading another's input history reads none of its input samples.
     inputOwner = owner;
+    lateHistory = sharedLate;
     if (owner == nullptr && (hasMiddleStage || hasLateStage))
         tailInput.resize (t);
 
@@ -241,9 +294,29 @@ const float* TwoStageFFTConvolver::windowInput() const noexcept
     return inputOwner != nullptr ? inputOwner->tailInput.data() : tailInput.data();
 }
 
-void TwoStageFFTConvolver::process (const float* input, float* output, size_t len)
+void TwoStageFFTConvolver::restartInput()
 {
-    headConvolver.process (input, output, len);
+    const TwoStageFFTConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
+    const size_t fill = leader != nullptr ? leader->tailInputFill : tailInputFill;
+    tailInputFill = fill;
+    precalculatedPos = fill;
+    tailInput.setZero();
+    windowDiffers = lateHistory != nullptr && fill > 0;
+    headConvolver.restartInput (fill);
+    middleConvolver.restartInput (0);
+    lateConvolver.restartInput (0);
+    middlePrecalculated.setZero();
+    lateOutput.setZero();
+    latePrecalculated.setZero();
+    latePending = false;
+    lateStep = 0;
+}
+
+void TwoStageFFTConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
+{
+    windowDiffers = windowDiffers || inputDiffers;
+    if (!historyOnly)
+        headConvolver.process (input, output, len);
     if (!hasMiddleStage && !hasLateStage)
         return;
 
@@ -253,7 +326,7 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
     while (processed < len)
     {
         const size_t n = std::min (len - processed, h - (tailInputFill % h));
-        float* out = output + processed;
+        float* out = output != nullptr ? output + processed : nullptr;
 
         if (middlePrecalculated.size() > 0)
             Sum (out, out, middlePrecalculated.data() + precalculatedPos, n);
@@ -276,6 +349,9 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
         {
             finishLateWork();
             lateOutput.swap (latePrecalculated);
+            if (windowDiffers)
+                lateConvolver.markInputDiffers();
+            windowDiffers = inputDiffers && processed + n < len;
             startLateWork();
         }
         else if (latePending && tailInputFill % h == 0)

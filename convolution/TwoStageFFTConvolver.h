@@ -64,8 +64,32 @@ public:
                       const TwoStageFFTConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
                       float* historyStorage = nullptr);
 
+    /** Like initHistory without inputOwner, but the late stage reads the input history of
+        `lateHistory` (built by initLateHistory with the same sizes and length) wherever this
+        convolver's input is the same, and keeps spectra of its own only for windows whose input
+        differs (process's inputDiffers, and the window under way at restartInput): at most
+        ceil(differingSamples / T) + 2 of them within one response length. lateHistory must be
+        given the same input in the same calls just before this convolver, and outlive it. The
+        late stage's history is not part of historyStorage (lateSharedHistoryFloats floats). A
+        convolver built with initHistory may read this one's input (inputOwner). Allocates. */
+    bool initSharedLate (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
+                         TwoStageFFTConvolver& lateHistory, size_t differingSamples,
+                         ConvolverScratch* sharedScratch = nullptr, float* historyStorage = nullptr);
+
+    /** Builds only the late stage's input history of convolvers of this layout, for initSharedLate:
+        process transforms the input and writes no output (output may be null). Allocates. */
+    bool initLateHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
+                          ConvolverScratch* sharedScratch = nullptr);
+
     /** Floats of the input histories initHistory builds for these arguments. */
     static size_t historyFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
+    /** Floats of the input histories initSharedLate keeps in historyStorage. */
+    static size_t lateSharedHistoryFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
+
+    /** The input before now becomes silence, and nothing still owed by it is added: the
+        convolver continues as if fresh, in step with its late history (or input owner, restarted
+        first). Allocates nothing. */
+    void restartInput();
 
     /** Reads its response from spectra built for this layout from now on, without transforming,
         copying or allocating; as with deferUpdate, late work under way finishes with the old
@@ -86,8 +110,10 @@ public:
         (or until update, init or reset). */
     bool deferUpdate (const float* ir, const float* fallbackIr, size_t irLen);
 
-    /** Convolves len samples; input and output must not overlap. Allocates nothing. */
-    void process (const float* input, float* output, size_t len);
+    /** Convolves len samples; input and output must not overlap. With a shared late stage,
+        inputDiffers tells that some of these samples differ from the late history's input.
+        Allocates nothing. */
+    void process (const float* input, float* output, size_t len, bool inputDiffers = false);
 
     /** Frees everything and returns to the constructed state. */
     void reset();
@@ -110,6 +136,9 @@ private:
     SampleBuffer latePrecalculated;
     SampleBuffer tailInput; // the window's input; none when reading another's input
     const TwoStageFFTConvolver* inputOwner = nullptr;
+    const TwoStageFFTConvolver* lateHistory = nullptr; // initSharedLate's
+    bool historyOnly = false;                          // initLateHistory
+    bool windowDiffers = false;                        // the window under way differs from the late history's
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
     bool hasMiddleStage = false;
@@ -127,7 +156,8 @@ private:
     void advanceLateWork();
     const float* windowInput() const noexcept;
     bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const TwoStageFFTConvolver* owner,
-                 ConvolverScratch* sharedScratch, float* historyStorage);
+                 ConvolverScratch* sharedScratch, float* historyStorage, TwoStageFFTConvolver* sharedLate = nullptr,
+                 size_t differingSamples = 0);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 

@@ -358,3 +358,66 @@ TEST (TwoStageFFTConvolver, processAndUpdateAllocateNothing)
         EXPECT_EQ (allocations.count(), 0u);
     }
 }
+
+// Convolvers reading one shared late-stage history keep spectra of their own only where their
+// input differs from it: one is given a faded input, one is restarted between calls in the middle
+// of a window (its input before then counts as silence). Each must equal, to the bit, a convolver
+// of its own history fed the same input, under both schedules.
+TEST (TwoStageFFTConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHistories)
+{
+    const auto x = noise (30 * T, 91);
+    const auto response = noise (6 * T + 5, 92);
+    fftconvolver::TwoStageSpectra spectra;
+    spectra.build (H, T, response.data(), response.size());
+    const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
+
+    // The faded input: whole until fadeStart, then down to silence over three windows.
+    const size_t fadeStart = 5 * T + 7, fadeLength = 3 * T, restartFrom = 11 * T + 3 * H + 5;
+    std::vector<float> faded (x.size());
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        const double g = n < fadeStart ? 1.0 : std::max (0.0, 1.0 - (double)(n - fadeStart) / (double)fadeLength);
+        faded[n] = (float)(g * x[n]);
+    }
+
+    for (auto schedule : {Schedule::whole, Schedule::spread})
+    {
+        SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
+        fftconvolver::ConvolverScratch scratch;
+        TwoStageFFTConvolver history, fading, restarted, fadingAlone, restartedAlone;
+        ASSERT_TRUE (history.initLateHistory (H, T, response.size(), &scratch));
+        ASSERT_FALSE (fading.initSharedLate (H, T, response.size() + T, history, fadeLength, &scratch));
+        ASSERT_TRUE (fading.initSharedLate (H, T, response.size(), history, fadeLength, &scratch));
+        ASSERT_TRUE (restarted.initSharedLate (H, T, response.size(), history, fadeLength, &scratch));
+        ASSERT_TRUE (fadingAlone.initHistory (H, T, response.size()));
+        ASSERT_TRUE (restartedAlone.initHistory (H, T, response.size()));
+        for (auto* c : {&history, &fading, &restarted, &fadingAlone, &restartedAlone})
+            c->setSchedule (schedule);
+        for (auto* c : {&fading, &restarted, &fadingAlone, &restartedAlone})
+            c->useResponse (spectra);
+
+        std::vector<float> out[4], ignored (H), silence (H, 0.0f);
+        for (auto& o : out)
+            o.assign (x.size(), 0.0f);
+        size_t restartAt = 0;
+        for (size_t pos = 0, call = 0; pos < x.size(); ++call)
+        {
+            const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+            if (restartAt == 0 && pos >= restartFrom)
+            {
+                restarted.restartInput();
+                restartAt = pos;
+            }
+            history.process (x.data() + pos, nullptr, n);
+            fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
+            restarted.process (x.data() + pos, out[1].data() + pos, n);
+            fadingAlone.process (faded.data() + pos, out[2].data() + pos, n);
+            restartedAlone.process (restartAt == 0 ? silence.data() : x.data() + pos, out[3].data() + pos, n);
+            pos += n;
+        }
+        EXPECT_EQ (out[0], out[2]);
+        EXPECT_TRUE (std::equal (out[1].begin() + (long)restartAt, out[1].end(), out[3].begin() + (long)restartAt))
+            << "after the restart at " << restartAt;
+        EXPECT_NE (out[0][fadeStart + 4 * T], 0.0f) << "the fade is heard";
+    }
+}
