@@ -148,7 +148,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     const size_t longestResponse = plateTails->longestResponse;
     lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch);
     const size_t history =
-        fftconvolver::TwoStageFFTConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize, longestResponse);
+        fftconvolver::ThreeStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize, longestResponse);
     slotHistories.resizeUnzeroed (numSlots * history); // never read before written
     // A replaced slot's input differs from the shared one while it fades (a second), give or take
     // the blocks around its start and end.

@@ -4,7 +4,7 @@
 #include "Biquad.h"
 #include "CircularBuffer.h"
 #include "PlateTailStore.h"
-#include "TwoStageFFTConvolver.h"
+#include "ThreeStageConvolver.h"
 
 #include <array>
 #include <atomic>
@@ -49,7 +49,7 @@ public:
     /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
     double getTailLengthSeconds() const override;
     /** Benchmarks and tests: how every convolver places its late stage's work in time. */
-    void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s)
+    void setConvolutionSchedule (fftconvolver::ThreeStageConvolver::Schedule s)
     {
         lateHistory.setSchedule (s);
         for (auto& c : tailConvolvers)
@@ -116,9 +116,9 @@ private:
     // The late stage's input spectra of the convolution input, computed once per block and read by
     // every slot; a slot keeps late spectra of its own only for windows where its input differs
     // (the window it was made current in, the windows of its fade when replaced).
-    fftconvolver::TwoStageFFTConvolver lateHistory;
+    fftconvolver::ThreeStageConvolver lateHistory;
     fftconvolver::SampleBuffer slotHistories; // every slot's early-stage input history, in one allocation
-    std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> tailConvolvers;
+    std::array<fftconvolver::ThreeStageConvolver, numConvolvers> tailConvolvers;
     size_t headBlockSize = 0, tailBlockSize = 0;
 
     std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed

@@ -1,6 +1,6 @@
 // The reverb engine's cost at 48 kHz stereo, at rest and while damper slots cross-fade, and the
 // cost of preparing it. Each figure comes with a reference measured in the same run: one
-// two-stage convolver with the longest tail for processing, a 48 kHz preparation for preparation.
+// three-stage convolver with the longest tail for processing, a 48 kHz preparation for preparation.
 //
 //   nimbrel_bench_engine --benchmark_counters_tabular=true
 
@@ -74,11 +74,11 @@ struct Rig
     std::vector<float> audio[2];
 };
 
-/** Seconds that one two-stage convolver with the longest tail takes for a second of audio. */
+/** Seconds that one three-stage convolver with the longest tail takes for a second of audio. */
 double referenceSeconds (int block)
 {
     const auto tail = QVT::IR::tail (48000, 9);
-    fftconvolver::TwoStageFFTConvolver convolver;
+    fftconvolver::ThreeStageConvolver convolver;
     const size_t head = std::max<size_t> (1, (size_t)block);
     size_t h = 1;
     while (h < head)

@@ -28,7 +28,7 @@
 
 namespace
 {
-using Schedule = fftconvolver::TwoStageFFTConvolver::Schedule;
+using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
 
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;

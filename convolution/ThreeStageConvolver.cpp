@@ -1,4 +1,4 @@
-#include "TwoStageFFTConvolver.h"
+#include "ThreeStageConvolver.h"
 #include "PowerOfTwo.h"
 
 #include <algorithm>
@@ -16,14 +16,14 @@ namespace
 constexpr size_t lateSlices = 16;
 } // namespace
 
-TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
+ThreeStageConvolver::ThreeStageConvolver() = default;
 
-TwoStageFFTConvolver::~TwoStageFFTConvolver()
+ThreeStageConvolver::~ThreeStageConvolver()
 {
     reset();
 }
 
-void TwoStageFFTConvolver::reset()
+void ThreeStageConvolver::reset()
 {
     headBlockSize = 0;
     tailBlockSize = 0;
@@ -50,14 +50,14 @@ void TwoStageFFTConvolver::reset()
     lateStep = 0;
 }
 
-bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
     return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr, nullptr);
 }
 
-bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
-                                        const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
-                                        float* historyStorage)
+bool ThreeStageConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
+                                       const ThreeStageConvolver* owner, ConvolverScratch* sharedScratch,
+                                       float* historyStorage)
 {
     if (owner != nullptr &&
         (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
@@ -67,9 +67,9 @@ bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t
                    owner == nullptr ? historyStorage : nullptr);
 }
 
-bool TwoStageFFTConvolver::initSharedLate (size_t headSize, size_t tailSize, size_t maxLength,
-                                           TwoStageFFTConvolver& late, size_t differingSamples,
-                                           ConvolverScratch* sharedScratch, float* historyStorage)
+bool ThreeStageConvolver::initSharedLate (size_t headSize, size_t tailSize, size_t maxLength, ThreeStageConvolver& late,
+                                          size_t differingSamples, ConvolverScratch* sharedScratch,
+                                          float* historyStorage)
 {
     if (!late.historyOnly || late.initialLength != maxLength ||
         late.headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
@@ -79,8 +79,8 @@ bool TwoStageFFTConvolver::initSharedLate (size_t headSize, size_t tailSize, siz
                    differingSamples);
 }
 
-bool TwoStageFFTConvolver::initLateHistory (size_t headSize, size_t tailSize, size_t maxLength,
-                                            ConvolverScratch* sharedScratch)
+bool ThreeStageConvolver::initLateHistory (size_t headSize, size_t tailSize, size_t maxLength,
+                                           ConvolverScratch* sharedScratch)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -100,37 +100,37 @@ bool TwoStageFFTConvolver::initLateHistory (size_t headSize, size_t tailSize, si
     return true;
 }
 
-size_t TwoStageFFTConvolver::lateSharedHistoryFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+size_t ThreeStageConvolver::lateSharedHistoryFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
 {
     if (headSize == 0 || tailSize == 0 || maxLength == 0)
         return 0;
     const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
     const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
-    size_t floats = FFTConvolver::historyFloats (h, std::min (t, maxLength));
+    size_t floats = UniformConvolver::historyFloats (h, std::min (t, maxLength));
     if (maxLength > t)
-        floats += FFTConvolver::historyFloats (h, std::min (t, maxLength - t));
+        floats += UniformConvolver::historyFloats (h, std::min (t, maxLength - t));
     return floats;
 }
 
-size_t TwoStageFFTConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+size_t ThreeStageConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
 {
     if (headSize == 0 || tailSize == 0 || maxLength == 0)
         return 0;
     const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
     const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
-    size_t floats = FFTConvolver::historyFloats (h, std::min (t, maxLength));
+    size_t floats = UniformConvolver::historyFloats (h, std::min (t, maxLength));
     if (maxLength > t)
-        floats += FFTConvolver::historyFloats (h, std::min (t, maxLength - t));
+        floats += UniformConvolver::historyFloats (h, std::min (t, maxLength - t));
     if (maxLength > 2 * t)
-        floats += FFTConvolver::historyFloats (t, maxLength - 2 * t);
+        floats += UniformConvolver::historyFloats (t, maxLength - 2 * t);
     return floats;
 }
 
 // Without a response (ir null) every stage gets only its input history, sized for irLen, or
 // reads the owner's.
-bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
-                                   const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
-                                   float* historyStorage, TwoStageFFTConvolver* sharedLate, size_t differingSamples)
+bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
+                                  const ThreeStageConvolver* owner, ConvolverScratch* sharedScratch,
+                                  float* historyStorage, ThreeStageConvolver* sharedLate, size_t differingSamples)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -144,8 +144,8 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     tailBlockSize = nextPowerOfTwo (tailSize);
     initialLength = irLen;
     const size_t t = tailBlockSize;
-    auto initStage = [ir, sharedScratch, &historyStorage] (FFTConvolver& stage, size_t blockSize, size_t offset,
-                                                           size_t length, const FFTConvolver* ownerStage)
+    auto initStage = [ir, sharedScratch, &historyStorage] (UniformConvolver& stage, size_t blockSize, size_t offset,
+                                                           size_t length, const UniformConvolver* ownerStage)
     {
         if (ir != nullptr)
         {
@@ -154,7 +154,7 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
         }
         stage.initHistory (blockSize, length, ownerStage, sharedScratch, historyStorage);
         if (historyStorage != nullptr)
-            historyStorage += FFTConvolver::historyFloats (blockSize, length);
+            historyStorage += UniformConvolver::historyFloats (blockSize, length);
     };
 
     headLength = std::min (t, irLen);
@@ -193,7 +193,7 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     return true;
 }
 
-bool TwoStageFFTConvolver::useResponse (const TwoStageSpectra& spectra)
+bool ThreeStageConvolver::useResponse (const ThreeStageSpectra& spectra)
 {
     if (spectra.head.blockSize() != headBlockSize || spectra.late.blockSize() != tailBlockSize ||
         spectra.length() > initialLength || spectra.length() == 0)
@@ -209,7 +209,7 @@ bool TwoStageFFTConvolver::useResponse (const TwoStageSpectra& spectra)
     return true;
 }
 
-bool TwoStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool ThreeStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
     if (headSize == 0 || tailSize == 0)
         return false;
@@ -224,7 +224,7 @@ bool TwoStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, 
     return true;
 }
 
-bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, size_t irLen)
+bool ThreeStageConvolver::update (const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (irLen == 0)
         return true;
@@ -242,7 +242,7 @@ bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, siz
     its partitions need not be transformed before then: the late convolver takes them on at the
     start of its next block and transforms them within that block's spread work. Until then the
     window under way keeps its own response, as update's wait would have it. */
-bool TwoStageFFTConvolver::deferUpdate (const float* ir, const float* fallbackIr, size_t irLen)
+bool ThreeStageConvolver::deferUpdate (const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (schedule == Schedule::whole)
         return update (ir, fallbackIr, irLen);
@@ -255,7 +255,7 @@ bool TwoStageFFTConvolver::deferUpdate (const float* ir, const float* fallbackIr
     return true;
 }
 
-void TwoStageFFTConvolver::load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage)
+void ThreeStageConvolver::load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage)
 {
     const size_t t = tailBlockSize;
     headLength = std::min (t, irLen);
@@ -289,14 +289,14 @@ void TwoStageFFTConvolver::load (const float* ir, const float* fallbackIr, size_
 
 // The window's input: its own, or, for a convolver reading another's input history, its
 // owner's, which its stages never read but take as their input argument.
-const float* TwoStageFFTConvolver::windowInput() const noexcept
+const float* ThreeStageConvolver::windowInput() const noexcept
 {
     return inputOwner != nullptr ? inputOwner->tailInput.data() : tailInput.data();
 }
 
-void TwoStageFFTConvolver::restartInput()
+void ThreeStageConvolver::restartInput()
 {
-    const TwoStageFFTConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
+    const ThreeStageConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
     const size_t fill = leader != nullptr ? leader->tailInputFill : tailInputFill;
     tailInputFill = fill;
     precalculatedPos = fill;
@@ -312,7 +312,7 @@ void TwoStageFFTConvolver::restartInput()
     lateStep = 0;
 }
 
-void TwoStageFFTConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
+void ThreeStageConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
 {
     windowDiffers = windowDiffers || inputDiffers;
     if (!historyOnly)
@@ -368,14 +368,14 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
     }
 }
 
-void TwoStageFFTConvolver::setSchedule (Schedule newSchedule)
+void ThreeStageConvolver::setSchedule (Schedule newSchedule)
 {
     if (newSchedule == Schedule::whole)
         finishLateWork();
     schedule = newSchedule;
 }
 
-void TwoStageFFTConvolver::startLateWork()
+void ThreeStageConvolver::startLateWork()
 {
     if (schedule == Schedule::whole)
     {
@@ -387,7 +387,7 @@ void TwoStageFFTConvolver::startLateWork()
     lateStep = 0;
 }
 
-void TwoStageFFTConvolver::finishLateWork()
+void ThreeStageConvolver::finishLateWork()
 {
     if (!latePending)
         return;
@@ -401,7 +401,7 @@ void TwoStageFFTConvolver::finishLateWork()
     every few steps. A window that also transforms a newly loaded response has many times the
     usual work and uses every step. The order of all arithmetic is that of a whole block, so the
     output does not depend on the schedule. */
-void TwoStageFFTConvolver::advanceLateWork()
+void ThreeStageConvolver::advanceLateWork()
 {
     const size_t steps = tailBlockSize / headBlockSize - 1;
     ++lateStep;

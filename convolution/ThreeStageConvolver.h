@@ -1,19 +1,19 @@
 #pragma once
 
-#include "FFTConvolver.h"
+#include "UniformConvolver.h"
 
 #include <cstddef>
 
 namespace fftconvolver
 {
-/** A response transformed for two-stage convolvers of head size H and tail size T: its first T
+/** A response transformed for three-stage convolvers of head size H and tail size T: its first T
     samples in partitions of H, the next T in partitions of H, the rest in partitions of T (each
     stage at least one partition, zeros where the response does not reach). Immutable once built,
     so any number of convolvers of that layout may read it at once (useResponse). */
-class TwoStageSpectra
+class ThreeStageSpectra
 {
 public:
-    /** H and T as for TwoStageFFTConvolver::init. False when either is 0. Allocates. */
+    /** H and T as for ThreeStageConvolver::init. False when either is 0. Allocates. */
     bool build (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
 
     size_t length() const noexcept { return responseLength; }
@@ -28,7 +28,7 @@ private:
 /** Zero-latency convolution with a long response in three stages: samples [0, T) with
     partitions of H every call, [T, 2T) with partitions of H once per H samples, and the rest with
     partitions of T once per T samples, added with a delay equal to their offset. */
-class TwoStageFFTConvolver
+class ThreeStageConvolver
 {
 public:
     /** How the late stage's work for one window is placed in time. */
@@ -38,10 +38,10 @@ public:
         spread // spread over the H-sized steps of the following window; identical output
     };
 
-    TwoStageFFTConvolver();
-    TwoStageFFTConvolver (const TwoStageFFTConvolver&) = delete;
-    TwoStageFFTConvolver& operator= (const TwoStageFFTConvolver&) = delete;
-    ~TwoStageFFTConvolver();
+    ThreeStageConvolver();
+    ThreeStageConvolver (const ThreeStageConvolver&) = delete;
+    ThreeStageConvolver& operator= (const ThreeStageConvolver&) = delete;
+    ~ThreeStageConvolver();
 
     /** The smaller block size becomes H, the larger T (each rounded up to a power of two).
         False when either is 0. Allocates. */
@@ -57,11 +57,11 @@ public:
         this convolver's, and outlive it. Such a convolver keeps no copy of the input either.
 
         With sharedScratch the stages share their working memory with every convolver using it
-        (see FFTConvolver::initHistory): all must run on one thread. With historyStorage
+        (see UniformConvolver::initHistory): all must run on one thread. With historyStorage
         (historyFloats floats, 64-byte aligned, outliving the convolver) the stages keep
         their input histories there; a convolver reading another's input ignores it. */
     bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
-                      const TwoStageFFTConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
+                      const ThreeStageConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
                       float* historyStorage = nullptr);
 
     /** Like initHistory without inputOwner, but the late stage reads the input history of
@@ -72,9 +72,9 @@ public:
         given the same input in the same calls just before this convolver, and outlive it. The
         late stage's history is not part of historyStorage (lateSharedHistoryFloats floats). A
         convolver built with initHistory may read this one's input (inputOwner). Allocates. */
-    bool initSharedLate (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
-                         TwoStageFFTConvolver& lateHistory, size_t differingSamples,
-                         ConvolverScratch* sharedScratch = nullptr, float* historyStorage = nullptr);
+    bool initSharedLate (size_t headBlockSize, size_t tailBlockSize, size_t maxLength, ThreeStageConvolver& lateHistory,
+                         size_t differingSamples, ConvolverScratch* sharedScratch = nullptr,
+                         float* historyStorage = nullptr);
 
     /** Builds only the late stage's input history of convolvers of this layout, for initSharedLate:
         process transforms the input and writes no output (output may be null). Allocates. */
@@ -95,7 +95,7 @@ public:
         copying or allocating; as with deferUpdate, late work under way finishes with the old
         response. The spectra must stay valid while in use. False, changing nothing, when they
         were built for other block sizes or are longer than the convolver was built for. */
-    bool useResponse (const TwoStageSpectra& spectra);
+    bool useResponse (const ThreeStageSpectra& spectra);
 
     /** Loads another response of at most the initial length, without allocating. Stages the new
         response does not reach are loaded from fallbackIr (at least as long as the initial
@@ -128,17 +128,17 @@ private:
     size_t headLength = 0;
     size_t middleLength = 0;
     size_t lateLength = 0;
-    FFTConvolver headConvolver;
-    FFTConvolver middleConvolver;
+    UniformConvolver headConvolver;
+    UniformConvolver middleConvolver;
     SampleBuffer middlePrecalculated; // the middle result, each H block replaced by the next window's once read
-    FFTConvolver lateConvolver;
+    UniformConvolver lateConvolver;
     SampleBuffer lateOutput;
     SampleBuffer latePrecalculated;
     SampleBuffer tailInput; // the window's input; none when reading another's input
-    const TwoStageFFTConvolver* inputOwner = nullptr;
-    const TwoStageFFTConvolver* lateHistory = nullptr; // initSharedLate's
-    bool historyOnly = false;                          // initLateHistory
-    bool windowDiffers = false;                        // the window under way differs from the late history's
+    const ThreeStageConvolver* inputOwner = nullptr;
+    const ThreeStageConvolver* lateHistory = nullptr; // initSharedLate's
+    bool historyOnly = false;                         // initLateHistory
+    bool windowDiffers = false;                       // the window under way differs from the late history's
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
     bool hasMiddleStage = false;
@@ -155,8 +155,8 @@ private:
     void finishLateWork();
     void advanceLateWork();
     const float* windowInput() const noexcept;
-    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const TwoStageFFTConvolver* owner,
-                 ConvolverScratch* sharedScratch, float* historyStorage, TwoStageFFTConvolver* sharedLate = nullptr,
+    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const ThreeStageConvolver* owner,
+                 ConvolverScratch* sharedScratch, float* historyStorage, ThreeStageConvolver* sharedLate = nullptr,
                  size_t differingSamples = 0);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };

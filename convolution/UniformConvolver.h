@@ -18,13 +18,13 @@ namespace fftconvolver
     with update(), keeping the input history, as long as it needs no more partitions than init
     created; or the convolver can read a response transformed elsewhere (useResponse), which
     many convolvers can share. */
-class FFTConvolver
+class UniformConvolver
 {
 public:
-    FFTConvolver();
-    FFTConvolver (const FFTConvolver&) = delete;
-    FFTConvolver& operator= (const FFTConvolver&) = delete;
-    virtual ~FFTConvolver();
+    UniformConvolver();
+    UniformConvolver (const UniformConvolver&) = delete;
+    UniformConvolver& operator= (const UniformConvolver&) = delete;
+    virtual ~UniformConvolver();
 
     /** Builds the convolver for irLen samples with partitions of blockSize rounded up to a power
         of two. False only for blockSize 0. irLen 0 gives a convolver that outputs silence.
@@ -47,7 +47,7 @@ public:
         the convolver; its contents do not matter, since a block's spectrum is read only once
         written) the input history lives there, so that a caller can keep many in one
         allocation. */
-    bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr,
+    bool initHistory (size_t blockSize, size_t maxLength, const UniformConvolver* inputOwner = nullptr,
                       ConvolverScratch* sharedScratch = nullptr, float* historyStorage = nullptr);
 
     /** Floats of the input history initHistory builds for these arguments. */
@@ -65,7 +65,7 @@ public:
         history must be given its input in the same calls just before this convolver, and outlive
         it. A view keeps its own input buffer, overlap and running sum, and may itself be read by
         a convolver built with initHistory (inputOwner). Allocates. */
-    bool initView (size_t blockSize, size_t maxLength, FFTConvolver& history, size_t ownPartitions,
+    bool initView (size_t blockSize, size_t maxLength, UniformConvolver& history, size_t ownPartitions,
                    ConvolverScratch* sharedScratch = nullptr);
 
     /** View: the input of the block under way (or the next to start) differs from the history's
@@ -149,11 +149,11 @@ private:
     float* ownInput = nullptr;         // the ring written: inputSpectra's, or storage given by initHistory
     const float* inputData = nullptr;  // the ring read: its own, or its input owner's
     const char* silentFlags = nullptr; // silentSegment, its own or its input owner's
-    const FFTConvolver* inputOwner = nullptr;
+    const UniformConvolver* inputOwner = nullptr;
     // Views (initView): the history whose spectra are read where the input is the same, and per
     // ring segment whether the spectrum is the view's own instead, at which index of its pool.
-    FFTConvolver* history = nullptr;
-    const FFTConvolver* view = nullptr; // the view whose segments this convolver reads: itself or its owner
+    UniformConvolver* history = nullptr;
+    const UniformConvolver* view = nullptr; // the view whose segments this convolver reads: itself or its owner
     std::vector<char> segmentOwn;
     std::vector<size_t> segmentPool;
     SampleBuffer ownPool;
@@ -164,7 +164,7 @@ private:
     // The first convolver reading this one's input: while both run the same blocks, this one
     // forms the reader's sum of older partitions along with its own, reading each input spectrum
     // once for both.
-    mutable FFTConvolver* pairedReader = nullptr;
+    mutable UniformConvolver* pairedReader = nullptr;
     bool olderSumGiven = false;          // the owner has formed this block's sum of older partitions
     SampleBuffer responseSpectra;        // its own response, earliest partition first (none after initHistory)
     const float* responseData = nullptr; // the response in force: its own or shared spectra
@@ -221,7 +221,7 @@ private:
     float* ownIm (size_t partition) noexcept { return ownRe (partition) + stride; }
 
     float* fftBuffer() noexcept { return scratch->fftBuffer.data(); }
-    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner,
+    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const UniformConvolver* owner,
                    ConvolverScratch* sharedScratch, float* historyStorage);
     size_t olderPartitions() const noexcept;
     bool fits (const ResponseSpectra& spectra) const noexcept;
