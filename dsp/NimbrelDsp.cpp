@@ -147,6 +147,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     convolverScratch.clear();
     const size_t longestResponse = plateTails->longestResponse;
     lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch);
+    slotInStep.fill (true);
     const size_t history =
         fftconvolver::ThreeStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize, longestResponse);
     slotHistories.resizeUnzeroed (numSlots * history); // never read before written
@@ -478,6 +479,7 @@ void NimbrelDsp::restartSlot (int slot)
 {
     tailConvolvers[2 * (size_t)slot].restartInput();
     tailConvolvers[2 * (size_t)slot + 1].restartInput();
+    slotInStep[(size_t)slot] = true;
 }
 
 void NimbrelDsp::loadPendingTail()
@@ -525,7 +527,17 @@ double NimbrelDsp::outputFadeGain (double position) const noexcept
 void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int channels)
 {
     const float* input = convolutionInput.data();
+
+    // The slots' convolvers follow the shared history block by block: one that has missed a
+    // block (it rang out) starts afresh, before the history moves on, when it is heard again,
+    // whatever path made it heard.
+    if (channels > 0 && !slotInStep[(size_t)currentSlot])
+        restartSlot (currentSlot);
+    for (int k = 0; k < numSlots && fadingActive > 0; ++k)
+        if (remainingTime[(size_t)k] > 0 && !slotInStep[(size_t)k])
+            restartSlot (k);
     lateHistory.process (input, nullptr, blockLength);
+    std::array<bool, numSlots> processed{};
 
     if (fadingActive > 0)
     {
@@ -565,6 +577,7 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
 
             if (!isCurrent)
             {
+                processed[slot] = true;
                 // The right channel's convolver reads the input history of the left's, so it comes second.
                 tailConvolvers[left].process (fadedInput.data(), tailOutputs[left].data(), blockLength, differs);
                 if (channels > 1)
@@ -573,11 +586,16 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
         }
     }
 
+    if (channels > 0)
+        processed[(size_t)currentSlot] = true;
     for (int ch = 0; ch < channels; ++ch)
     {
         const auto e = (size_t)currentConvolver[(size_t)ch];
         tailConvolvers[e].process (input, tailOutputs[e].data(), blockLength);
     }
+
+    for (size_t k = 0; k < (size_t)numSlots; ++k)
+        slotInStep[k] = slotInStep[k] && processed[k];
 }
 
 double NimbrelDsp::processPlateReverb (size_t sample, size_t channel)

@@ -149,6 +149,7 @@ private:
     std::array<int, numSlots> remainingTime{}; // samples a replaced slot still sounds
     std::array<size_t, numSlots> slotTailLength{};
     std::array<bool, numSlots> outputCleared{};       // a rung-out slot's outputs hold zeros
+    std::array<bool, numSlots> slotInStep{};          // its convolvers have run every block since their restart
     std::array<double, numSlots> inputFadePosition{}; // samples; drives a replaced slot's fade-out
     std::array<double, 2> outputFadePosition{};       // samples; drives the current slot's fade-in
     std::vector<float> fadedInput;                    // scratch of the fading slots
