@@ -26,6 +26,9 @@ public:
     virtual void releaseResources() = 0;
     /** Audio thread; value is the parameter's raw value (choice index, or 0..1). */
     virtual void parameterChanged (int index, float value) = 0;
+    /** Audio thread, before the parameterChanged calls of a block: those values come from a
+        restored state or a program, one decision to be heard at once, not a gesture to follow. */
+    virtual void valuesRestored() {}
     /** Audio thread, in place; allocates nothing. */
     virtual void processFloat (int numSamples, const float* const* inputs, float* const* outputs) = 0;
     /** Audio thread, in place; allocates nothing. */

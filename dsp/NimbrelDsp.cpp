@@ -185,9 +185,9 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     slotTailLength[0] = plateTails->lengths[(size_t)damperInUse];
     loadPendingTail();
     fadingActive = 0;
-    delayCounter = 0;
+    waitRemaining = 0;
     applyNow = false;
-    freshSlots = true;
+    silentSlots = true;
 }
 
 void NimbrelDsp::setBassCut (float value)
@@ -216,15 +216,17 @@ void NimbrelDsp::parameterChanged (int index, float value)
     if (!std::isfinite (value))
         return;
 
-    // Values that arrive before the first block after a preparation (a restored project, the
-    // host's resend) hold from the first sample; smoothing is for changes while playing.
+    // Values that arrive before the first block after a preparation (the host's resend), and
+    // restored ones before any reverberation has sounded, hold from the first sample; smoothing
+    // is for changes while playing.
+    const bool atOnce = valuesHoldAtOnce();
 
     switch (index)
     {
         case 0:
             powerOn = value > 0.5f;
             powerTarget = value > 0.5f ? 1.0 : 0.0;
-            if (inPreparation)
+            if (atOnce)
                 powerGain = powerTarget;
             break;
         case 1:
@@ -237,13 +239,13 @@ void NimbrelDsp::parameterChanged (int index, float value)
             break;
         case 3:
             setDelay (clampUnit (value));
-            if (inPreparation)
+            if (atOnce)
                 preDelay = preDelayTarget;
             break;
         case 4:
             mixValue = clampUnit (value);
             mixTarget = mixValue;
-            if (inPreparation)
+            if (atOnce)
                 mix = mixTarget;
             break;
         default:
@@ -301,16 +303,31 @@ void NimbrelDsp::process (int numSamples, const Sample* const* inputs, Sample* c
         return;
     }
 
-    // Some hosts send more than they announced; the work buffers hold `capacity` samples.
+    // Some hosts send more than they announced; the work buffers hold `capacity` samples, so a
+    // block is processed in pieces of that size, as the host's own smaller blocks would be. A
+    // damper change that waits is applied exactly when its wait ends, whatever the block sizes:
+    // the piece in which it ends is processed in two.
     for (int offset = 0; offset < numSamples; offset += capacity)
-        processBlock (std::min (capacity, numSamples - offset), offset, inputs, outputs);
+    {
+        const int piece = std::min (capacity, numSamples - offset);
+        if (waitRemaining > 0 && waitRemaining < piece)
+        {
+            const int first = waitRemaining;
+            processBlock (first, offset, inputs, outputs);
+            processBlock (piece - first, offset + first, inputs, outputs);
+        }
+        else
+        {
+            processBlock (piece, offset, inputs, outputs);
+        }
+    }
 }
 
 template <typename Sample>
 void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, Sample* const* outputs)
 {
     inPreparation = false;
-    freshSlots = false;
+    restoring = false;
 
     const int numOutputs = numOutputChannels;
     const int numReverbChannels = std::min (numOutputs, 2);
@@ -357,6 +374,9 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
                 u = 0.0f;
             convolutionInput[i] = (float)bassCutFilter.processTransposed (u, bassCutState);
         }
+        if (silentSlots)
+            silentSlots = std::all_of (convolutionInput.begin(), convolutionInput.begin() + n,
+                                       [] (float x) { return x == 0.0f; });
     }
     else
     {
@@ -418,28 +438,25 @@ void NimbrelDsp::setDamper (float value)
 {
     damperSelection = value;
 
-    // A change from the host during playback waits until the damper has rested for a while.
-    if (!inPreparation && !applyNow)
+    // A change from the host during playback waits until the damper has rested for a while:
+    // the wait gathers the turns of a knob. A restore is one decision and switches at once.
+    if (!inPreparation && !restoring && !applyNow)
     {
-        delayCounter = 1;
+        waitRemaining = switchWaitFor (sampleRate);
         return;
     }
     if (!prepared)
         return;
 
-    // Before the first block after a preparation: a value equal to the tail in use changes
-    // nothing, and empty convolvers simply take the other tail in place.
+    // Before the first block after a preparation, or on a restore: a value equal to the tail in
+    // use changes nothing, and convolvers that have had only silence take the tail in place.
     const int selected = tailIndexFor (damperSelection);
-    if (inPreparation && (selected == damperInUse || freshSlots))
+    if ((inPreparation || restoring) && (selected == damperInUse || silentSlots))
     {
-        if (selected != damperInUse)
-        {
-            damperInUse = selected;
-            slotTailLength[(size_t)currentSlot] = plateTails->lengths[(size_t)selected];
-            loadPendingTail();
-        }
+        if (silentSlots)
+            loadInPlace (selected);
         applyNow = false;
-        delayCounter = 0;
+        waitRemaining = 0;
         return;
     }
 
@@ -470,7 +487,21 @@ void NimbrelDsp::setDamper (float value)
     applyNow = false;
     fadingActive = 1;
     // This switch used the stored selection, so a change still waiting has been carried out.
-    delayCounter = 0;
+    waitRemaining = 0;
+}
+
+void NimbrelDsp::loadInPlace (int tail)
+{
+    // Every slot has had only silence: nothing sounds that could fade, so the selected tail is
+    // heard at full level from the next sample, as after a preparation.
+    remainingTime.fill (0);
+    fadingActive = 0;
+    outputFadePosition.fill (sampleRate);
+    if (tail == damperInUse && !pendingUpdate)
+        return;
+    damperInUse = tail;
+    slotTailLength[(size_t)currentSlot] = plateTails->lengths[(size_t)tail];
+    loadPendingTail();
 }
 
 // A slot made current hears the input from now on only: whatever it held from an earlier turn
@@ -493,19 +524,17 @@ void NimbrelDsp::loadPendingTail()
 
 void NimbrelDsp::advanceDelayCounter (int numSamples)
 {
-    // An empty block carries no time, so it neither counts nor divides.
-    if (delayCounter <= 0 || numSamples <= 0)
+    // The wait counts samples, so blocks of any size end it at the same time; process() ends a
+    // block where the wait ends. An empty block carries no time.
+    if (waitRemaining <= 0 || numSamples <= 0)
         return;
 
-    if (delayCounter >= switchWaitFor (sampleRate) / numSamples)
+    waitRemaining -= numSamples;
+    if (waitRemaining <= 0)
     {
         applyNow = true;
         setDamper (damperSelection);
-        delayCounter = 0;
-    }
-    else
-    {
-        ++delayCounter;
+        waitRemaining = 0;
     }
 }
 

@@ -39,6 +39,10 @@ public:
     void releaseResources() override {}
     /** Audio thread; 0 power, 1 bass cut, 2 damper, 3 delay, 4 mix. Allocates nothing. */
     void parameterChanged (int index, float value) override;
+    /** Audio thread: the values up to the next block are restored ones. While the convolvers
+        have had only silence they hold from the next sample, the damper loaded in place; while
+        reverberation sounds the damper switches without waiting, the rest glides. */
+    void valuesRestored() override { restoring = true; }
     /** Audio thread, in place; allocates nothing. */
     void processFloat (int numSamples, const float* const* inputs, float* const* outputs) override;
     void processDouble (int numSamples, const double* const* inputs, double* const* outputs) override;
@@ -89,6 +93,8 @@ private:
     void processConvolver (size_t numSamples, size_t blockLength, int channels);
     double processPlateReverb (size_t sample, size_t channel);
     void advanceDelayCounter (int numSamples);
+    void loadInPlace (int tail);
+    bool valuesHoldAtOnce() const noexcept { return inPreparation || (restoring && silentSlots); }
     float inputFadeGain (double position) const noexcept;
     double outputFadeGain (double position) const noexcept;
 
@@ -138,13 +144,14 @@ private:
     //==============================================================================
     // Switching state
     bool inPreparation = false; // until the next block: damper changes switch at once
-    bool freshSlots = false;    // rebuilt and no block since: the convolvers hold no input yet
+    bool restoring = false;     // until the next block: values come from a restore or a program
+    bool silentSlots = false;   // the convolvers have had only silence since they were built
     bool applyNow = false;      // the wait is over: the next setDamper switches
     bool pendingUpdate = false; // the current slot's tail is loaded at the next block's start
     int currentSlot = 0;
     std::array<int, 2> currentConvolver{0, 1}; // per reverb channel
     int damperInUse = 0;
-    int delayCounter = 0;                      // blocks since the last host change; 0 when none is waiting
+    int waitRemaining = 0;                     // samples until a host change is applied; 0 when none waits
     int fadingActive = 0;                      // positive while any slot still has remaining time
     std::array<int, numSlots> remainingTime{}; // samples a replaced slot still sounds
     std::array<size_t, numSlots> slotTailLength{};

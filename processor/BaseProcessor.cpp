@@ -78,7 +78,14 @@ void BaseProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void BaseProcessor::updateParameters() noexcept
 {
-    const bool resendAll = resendAllParameters.load();
+    // Values half written by a restore wait for the rest; the block plays on with those sent.
+    if (restoresUnderWay.load() > 0)
+        return;
+
+    const bool restored = restoreArrived.exchange (false);
+    if (restored)
+        dsp->valuesRestored();
+    const bool resendAll = resendAllParameters.load() || restored;
     for (int i = 0; i < numParameters; ++i)
     {
         auto value = parameterValues[i]->load (std::memory_order_relaxed);
@@ -241,9 +248,22 @@ void BaseProcessor::setCurrentProgram (int index)
 
     currentProgram = clampProgramIndex (index, numPrograms);
     const auto& program = programs[currentProgram];
-    for (int i = 0; i < program.numValues; ++i)
-        if (auto* parameter = valueTreeState.getParameter (parameterIds[i]))
-            parameter->setValueNotifyingHost (program.values[i]);
+    restoreValues (
+        [&]
+        {
+            for (int i = 0; i < program.numValues; ++i)
+                if (auto* parameter = valueTreeState.getParameter (parameterIds[i]))
+                    parameter->setValueNotifyingHost (program.values[i]);
+        });
+}
+
+template <typename Write>
+void BaseProcessor::restoreValues (Write&& write)
+{
+    ++restoresUnderWay;
+    write();
+    restoreArrived = true;
+    --restoresUnderWay;
 }
 
 const juce::String BaseProcessor::getProgramName (int index)
@@ -300,7 +320,7 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+        restoreValues ([&] { valueTreeState.replaceState (juce::ValueTree::fromXml (*xml)); });
 }
 
 } // namespace QVT

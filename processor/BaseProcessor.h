@@ -66,6 +66,11 @@ public:
 
     std::atomic<bool> ignoreNextProgramChange{true};
     std::atomic<bool> resendAllParameters{false};
+    /** A state or program is being written into the parameters (a count: hosts may overlap them);
+        the audio thread sends nothing meanwhile, so it never takes half a restore for gestures. */
+    std::atomic<int> restoresUnderWay{0};
+    /** A restore or program change completed; the next push sends every value as restored. */
+    std::atomic<bool> restoreArrived{false};
 
 protected:
     using ValueToText = std::function<juce::String (float, int)>;
@@ -107,6 +112,9 @@ private:
     void processBlockInPlace (juce::AudioBuffer<Sample>& buffer);
     template <typename Sample>
     void processBypassedInPlace (juce::AudioBuffer<Sample>& buffer);
+    /** Runs `write`, which sets parameters from a state or program, as one restore. */
+    template <typename Write>
+    void restoreValues (Write&& write);
 
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
                    std::atomic<int>::is_always_lock_free && std::atomic<float>::is_always_lock_free);

@@ -70,13 +70,16 @@ TEST_P (DamperSwitch, happensAfterTheWaitFromTheLastChangeAndUsesTheLastValue)
 
     const int lastBlock = c.changes.back().first;
     const auto tenth = (size_t)(c.rate * 0.1);
-    // Whole blocks of waiting, counted from the block of the last change.
-    const auto switchAt = (size_t)((lastBlock + switchWait (c.rate) / c.block) * c.block);
+    // The wait in samples, counted from the start of the block of the last change.
+    const auto switchAt = (size_t)(lastBlock * c.block + switchWait (c.rate));
     const size_t length = switchAt + tenth + 2400;
 
     const auto unchanged = render (c.rate, c.block, length, {});
     const auto changed = render (c.rate, c.block, length, c.changes);
-    EXPECT_EQ (firstDifference (changed[0], unchanged[0]), switchAt + tenth + 1);
+    const auto heard = switchHeardAt (changed, unchanged);
+    EXPECT_GE (heard, switchAt + tenth + 1);
+    EXPECT_LT (heard, switchAt + tenth + 1 + 48)
+        << "the wait ended " << heard - switchAt - tenth - 1 << " samples late";
 
     if (c.changes.size() > 1)
     {

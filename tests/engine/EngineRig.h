@@ -3,6 +3,7 @@
 #include "NimbrelDsp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,17 @@ size_t firstDifference (const std::vector<Sample>& a, const std::vector<Sample>&
     return a.size() == b.size() ? none : n;
 }
 
+/** Where a switched slot is first heard: the first sample at which a and b differ by more than
+    the float rounding that the switch's own bookkeeping brings (the fading slots are summed,
+    and a wait may end inside a block, which is then processed in two pieces). The new slot
+    fades in from zero, so the sample found lies a few samples after it starts. */
+inline size_t switchHeardAt (const Channels<double>& a, const Channels<double>& b)
+{
+    for (size_t n = 0; n < a[0].size(); ++n)
+        if (std::abs (a[0][n] - b[0][n]) > 1e-7 || std::abs (a[1][n] - b[1][n]) > 1e-7)
+            return n;
+    return none;
+}
 /** `channels` copies of one signal. */
 template <typename Sample>
 Channels<Sample> copies (const std::vector<double>& signal, size_t channels)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -42,6 +43,14 @@ public:
     {
         auto [it, added] = ids.try_emplace (uri, (LV2_URID)ids.size() + 1);
         return it->second;
+    }
+
+    std::string unmap (LV2_URID urid) const
+    {
+        for (const auto& [uri, id] : ids)
+            if (id == urid)
+                return uri;
+        return {};
     }
 
     LV2_URID_Map feature{this, [] (LV2_URID_Map_Handle self, const char* uri)
@@ -154,25 +163,45 @@ protected:
 LilvWorld* Lv2Description::world = nullptr;
 const LilvPlugin* Lv2Description::plugin = nullptr;
 
-/** One instance of the plug-in run through lilv with the features its description requires. */
+/** What a host offers the plug-in: block lengths, features, message ports. */
+struct HostOffers
+{
+    bool bounded = true;        // buf-size:boundedBlockLength, with maxBlockLength and minBlockLength
+    int32_t nominal = 0;        // buf-size:nominalBlockLength, when not 0
+    bool optionsFeature = true; // the options feature at all
+    int runLength = 64;         // samples per run
+    bool messagePorts = true;   // the atom ports connected (a host playing files leaves them out)
+    bool uridMap = true;        // the urid:map feature (a host playing files offers none)
+};
+
+/** One instance of the plug-in run through lilv, with the features a host like `host` offers. */
 class Lv2Instance
 {
 public:
-    Lv2Instance (LilvWorld* world, const LilvPlugin* plugin) : world (world), plugin (plugin)
+    Lv2Instance (LilvWorld* world, const LilvPlugin* plugin, HostOffers host = {}) :
+        world (world), plugin (plugin), blockSize (host.runLength), messagePorts (host.messagePorts)
     {
         blockLength = blockSize;
-        options = {
-            {LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-             urids.map (LV2_ATOM__Int), &blockLength},
-            {LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
-             urids.map (LV2_ATOM__Int), &blockLength},
-            {LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float),
-             urids.map (LV2_ATOM__Float), &sampleRate},
-            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
-        };
-        featureList = {{LV2_URID__map, &urids.feature},
-                       {LV2_OPTIONS__options, options.data()},
-                       {LV2_BUF_SIZE__boundedBlockLength, nullptr}};
+        nominalLength = host.nominal;
+        if (host.bounded)
+        {
+            options.push_back ({LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+                                urids.map (LV2_ATOM__Int), &blockLength});
+            options.push_back ({LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
+                                urids.map (LV2_ATOM__Int), &blockLength});
+        }
+        if (host.nominal != 0)
+            options.push_back ({LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t),
+                                urids.map (LV2_ATOM__Int), &nominalLength});
+        options.push_back ({LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float),
+                            urids.map (LV2_ATOM__Float), &sampleRate});
+        options.push_back ({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
+        if (host.uridMap)
+            featureList.push_back ({LV2_URID__map, &urids.feature});
+        if (host.optionsFeature)
+            featureList.push_back ({LV2_OPTIONS__options, options.data()});
+        if (host.bounded)
+            featureList.push_back ({LV2_BUF_SIZE__boundedBlockLength, nullptr});
         for (auto& f : featureList)
             features.push_back (&f);
         features.push_back (nullptr);
@@ -210,6 +239,102 @@ public:
         lv2_atom_forge_pop (&forge, &object);
         lv2_atom_forge_pop (&forge, &sequence);
         run();
+    }
+
+    /** Plays one block in which the host asks for the values (patch:Get), of one parameter or,
+        with an empty URI, of all. */
+    void get (const std::string& parameterUri = {})
+    {
+        lv2_atom_forge_set_buffer (&forge, (uint8_t*)atomIn.data(), atomIn.size() * sizeof (atomIn[0]));
+        LV2_Atom_Forge_Frame sequence, object;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Get));
+        if (!parameterUri.empty())
+        {
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, urids.map (parameterUri));
+        }
+        lv2_atom_forge_pop (&forge, &object);
+        lv2_atom_forge_pop (&forge, &sequence);
+        run();
+    }
+
+    /** The values the plug-in told the host (patch:Set) in the last block, by parameter URI. */
+    std::map<std::string, float> toldValues()
+    {
+        std::map<std::string, float> told;
+        const auto* out = reinterpret_cast<const LV2_Atom_Sequence*> (atomOut.data());
+        if (out->atom.type != urids.map (LV2_ATOM__Sequence))
+            return told;
+        LV2_ATOM_SEQUENCE_FOREACH (out, event)
+        {
+            if (event->body.type != urids.map (LV2_ATOM__Object))
+                continue;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            if (object->body.otype != urids.map (LV2_PATCH__Set))
+                continue;
+            const LV2_Atom *property = nullptr, *value = nullptr;
+            lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value),
+                                 &value, 0);
+            if (property != nullptr && value != nullptr && value->type == urids.map (LV2_ATOM__Float))
+                told[urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)] =
+                    reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+        }
+        return told;
+    }
+
+    /** The plug-in's saved state property as the host keeps it (value and type). */
+    std::pair<std::string, uint32_t> saveState()
+    {
+        const auto* state =
+            static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        std::pair<std::string, uint32_t> saved;
+        state->save (
+            lilv_instance_get_handle (instance),
+            [] (LV2_State_Handle handle, uint32_t, const void* value, size_t size, uint32_t type, uint32_t)
+            {
+                auto* s = static_cast<std::pair<std::string, uint32_t>*> (handle);
+                s->first.assign (static_cast<const char*> (value), size);
+                s->second = type;
+                return LV2_STATE_SUCCESS;
+            },
+            &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+        return saved;
+    }
+
+    /** Restores a state that saveState() returned, as a host reopening a project does. */
+    void restoreState (const std::pair<std::string, uint32_t>& saved)
+    {
+        const auto* state =
+            static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        struct Stored
+        {
+            const std::pair<std::string, uint32_t>* saved;
+            LV2_URID key;
+        } stored{&saved, urids.map (NIMBREL_LV2_URI ":StateString")};
+        state->restore (
+            lilv_instance_get_handle (instance),
+            [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+            {
+                auto* s = static_cast<Stored*> (handle);
+                if (key != s->key)
+                    return nullptr;
+                *size = s->saved->first.size();
+                *type = s->saved->second;
+                *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                return s->saved->first.data();
+            },
+            &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    }
+
+    /** Plays one block with `input` on both input channels; returns the first output channel. */
+    std::vector<float> play (const std::vector<float>& input)
+    {
+        for (auto* in : inputs)
+            std::copy (input.begin(), input.end(), in);
+        run();
+        return std::vector<float> (outputs[0], outputs[0] + blockSize);
     }
 
     void run()
@@ -269,9 +394,12 @@ private:
             const bool isInput = lilv_port_is_a (plugin, port, input);
             void* buffer = nullptr;
             if (lilv_port_is_a (plugin, port, audio))
-                buffer = audioBuffers.emplace_back (blockSize, 0.0f).data();
+            {
+                buffer = audioBuffers.emplace_back ((size_t)blockSize, 0.0f).data();
+                (isInput ? inputs : outputs).push_back (static_cast<float*> (buffer));
+            }
             else if (lilv_port_is_a (plugin, port, atom))
-                buffer = isInput ? atomIn.data() : atomOut.data();
+                buffer = !messagePorts ? nullptr : isInput ? atomIn.data() : atomOut.data();
             else
                 buffer = &(controls[index] = std::isnan (defaults[index]) ? 0.0f : defaults[index]);
             lilv_instance_connect_port (instance, index, buffer);
@@ -283,11 +411,12 @@ private:
             lilv_node_free (n);
     }
 
-    static constexpr int blockSize = 64;
     LilvWorld* world;
     const LilvPlugin* plugin;
+    int blockSize;
+    bool messagePorts;
     UridMap urids;
-    int32_t blockLength;
+    int32_t blockLength, nominalLength;
     float sampleRate = 48000.0f;
     std::vector<LV2_Options_Option> options;
     std::vector<LV2_Feature> featureList;
@@ -295,6 +424,7 @@ private:
     LilvInstance* instance = nullptr;
     LV2_Atom_Forge forge{};
     std::vector<std::vector<float>> audioBuffers;
+    std::vector<float*> inputs, outputs;
     std::vector<float> controls;
     std::vector<uint64_t> atomIn = std::vector<uint64_t> (2048), atomOut = std::vector<uint64_t> (2048);
 };
@@ -367,6 +497,104 @@ TEST_F (Lv2Description, labelsNameThePluginsSteps)
             labels[parameter.id].push_back (point.label);
     EXPECT_EQ (labels["Damper"], (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     EXPECT_EQ (labels["Power"], (std::vector<std::string>{"Off", "On"}));
+}
+
+// After a restore the plug-in tells the host every value it now plays, changed or not, and it
+// answers a host's request for the values (patch:Get) with them: hosts show what is playing.
+TEST_F (Lv2Description, answersRequestsForValuesWithTheRestoredOnes)
+{
+    ASSERT_NE (plugin, nullptr);
+    const std::string prefix = NIMBREL_LV2_URI ":";
+    const std::map<std::string, float> stored{{prefix + "Power", 1.0f},
+                                              {prefix + "BassCut", 0.1f},
+                                              {prefix + "Damper", 9.0f},
+                                              {prefix + "Delay", 1.0f},
+                                              {prefix + "Mix", 1.0f}};
+    Lv2Instance source (world, plugin);
+    ASSERT_TRUE (source.loaded());
+    for (const auto& [uri, value] : stored)
+        source.set (uri, value);
+    const auto project = source.saveState();
+
+    Lv2Instance reopened (world, plugin);
+    ASSERT_TRUE (reopened.loaded());
+    reopened.run(); // a host that plays a block with the defaults before it restores
+    reopened.restoreState (project);
+    reopened.run();
+    auto expectStored = [&] (const std::map<std::string, float>& told)
+    {
+        ASSERT_EQ (told.size(), stored.size());
+        for (const auto& [uri, value] : stored)
+            EXPECT_NEAR (told.at (uri), value, 1e-6f) << uri;
+    };
+    expectStored (reopened.toldValues());
+
+    reopened.run();
+    EXPECT_TRUE (reopened.toldValues().empty()) << "told once, not with every block";
+    reopened.get();
+    expectStored (reopened.toldValues());
+    reopened.get (prefix + "Damper");
+    EXPECT_EQ (reopened.toldValues(), (std::map<std::string, float>{{prefix + "Damper", 9.0f}}));
+}
+
+// Hosts that promise no bound on their block lengths, give no options at all, or offer no
+// features and connect no message ports (hosts that play files) load the plug-in; blocks longer than it prepared for
+// sound as from a host that announced them.
+TEST_F (Lv2Description, loadsInHostsWithoutBoundedBlockLengthsFeaturesOrMessagePorts)
+{
+    ASSERT_NE (plugin, nullptr);
+    const int length = 4096;
+    std::vector<float> impulse (length, 0.0f);
+    impulse[0] = 0.5f;
+
+    // Mix 100 % where the host can set it, the default where it cannot.
+    auto play = [&] (const HostOffers& host)
+    {
+        Lv2Instance instance (world, plugin, host);
+        if (!instance.loaded())
+            return std::vector<float>();
+        if (host.messagePorts)
+            instance.set (NIMBREL_LV2_URI ":Mix", 1.0f);
+        return instance.play (impulse);
+    };
+    const std::pair<const char*, HostOffers> hosts[] = {
+        {"no bound, a nominal length", {false, 256, true, length}},
+        {"no bound, no lengths", {false, 0, true, length}},
+        {"no options at all", {false, 0, false, length}},
+        {"no message ports", {false, 0, false, length, false}},
+        {"no features, no message ports (lv2apply)", {false, 0, false, length, false, false}},
+    };
+    for (const auto& [name, host] : hosts)
+    {
+        SCOPED_TRACE (name);
+        auto announced = host;
+        announced.bounded = announced.optionsFeature = announced.uridMap = true;
+        const auto expected = play (announced);
+        const auto out = play (host);
+        ASSERT_EQ (out.size(), expected.size()) << "the plug-in loads";
+        float peak = 0.0f, worst = 0.0f;
+        for (size_t n = 0; n < out.size(); ++n)
+        {
+            peak = std::max (peak, std::abs (expected[n]));
+            worst = std::max (worst, std::abs (out[n] - expected[n]));
+        }
+        ASSERT_GT (peak, 0.0f);
+        EXPECT_LT (worst, 1e-5f * peak);
+    }
+}
+
+// Hosts read a release from the description's minor and micro versions: both even (LV2's rule
+// for a release), and those of the plug-in's own version.
+TEST_F (Lv2Description, versionIsTheReleasedOne)
+{
+    ASSERT_NE (plugin, nullptr);
+    int major = 0, minor = 0, micro = 0;
+    ASSERT_EQ (std::sscanf (NIMBREL_VERSION, "%d.%d.%d", &major, &minor, &micro), 3);
+    const auto* uri = lilv_plugin_get_uri (plugin);
+    const auto described = std::make_pair (number (uri, LV2_CORE__minorVersion), number (uri, LV2_CORE__microVersion));
+    EXPECT_EQ (described, std::make_pair ((float)minor, (float)micro));
+    EXPECT_EQ (minor % 2, 0) << "an odd minor version marks a development version";
+    EXPECT_EQ (micro % 2, 0) << "an odd micro version marks a development version";
 }
 
 } // namespace

@@ -116,3 +116,37 @@ TEST (ParameterPush, bothPrecisionsReachTheEngineInPlace)
     EXPECT_EQ (engine->floatBlocks, std::vector<int>{17});
     EXPECT_TRUE (processor->supportsDoublePrecisionProcessing());
 }
+
+// Values from a restored state or a program reach the engine as one restored set, every value
+// after the engine was told; a knob's move is sent alone, as a change.
+TEST (ParameterPush, restoresAndProgramsAreSentAsOneRestoredSet)
+{
+    RecordingDsp* engine = nullptr;
+    auto processor = makeRecordingProcessor (engine);
+    processor->prepareToPlay (48000, 64);
+    processOneBlock (*processor);
+
+    setRaw (*processor, 2, 9.0f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processOneBlock (*processor);
+    EXPECT_EQ (engine->changes, (std::vector<std::pair<int, float>>{{2, 9.0f}}));
+
+    const std::vector<std::pair<int, float>> restoredSet{{-1, 0.0f}, {0, 1.0f}, {1, 0.1f},
+                                                         {2, 9.0f},  {3, 0.0f}, {4, 0.166f}};
+    engine->changes.clear();
+    processor->setStateInformation (state.getData(), (int)state.getSize());
+    processOneBlock (*processor);
+    EXPECT_EQ (engine->changes, restoredSet) << "restoring the value in use is still a restore";
+
+    engine->changes.clear();
+    processor->setCurrentProgram (0);
+    processOneBlock (*processor);
+    auto programSet = restoredSet;
+    programSet[3].second = 4.0f;
+    EXPECT_EQ (engine->changes, programSet);
+
+    engine->changes.clear();
+    processOneBlock (*processor);
+    EXPECT_TRUE (engine->changes.empty()) << "sent once";
+}

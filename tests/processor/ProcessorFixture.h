@@ -20,6 +20,8 @@ struct RecordingDsp : QVT::BaseDsp
     void prepareToPlay (double, int, int, int) override { ++preparations; }
     void releaseResources() override {}
     void parameterChanged (int index, float value) override { changes.emplace_back (index, value); }
+    /** Recorded as the change (-1, 0). */
+    void valuesRestored() override { changes.emplace_back (-1, 0.0f); }
     void processFloat (int n, const float* const*, float* const*) override { floatBlocks.push_back (n); }
     void processDouble (int n, const double* const*, double* const*) override { doubleBlocks.push_back (n); }
     void processBypassedFloat (int, const float* const*, float* const*) override {}
