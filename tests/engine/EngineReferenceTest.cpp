@@ -299,12 +299,13 @@ TEST (EngineReference, randomDamperChangesMatchTheSlotsWrittenOut)
         engine->parameterChanged (4, mix);
         Channels<double> audio{x, y};
         int sent = preparedTail, slot = engine->getCurrentSlot();
-        size_t nextChange = 0;
+        size_t nextChange = 0, sentAt = 0;
         for (size_t start = 0; start < length; start += b)
         {
             while (nextChange < changes.size() && changes[nextChange].at < start + b)
             {
                 sent = changes[nextChange++].value;
+                sentAt = start;
                 engine->parameterChanged (2, (float)sent);
             }
             const size_t n = std::min (b, length - start);
@@ -312,13 +313,18 @@ TEST (EngineReference, randomDamperChangesMatchTheSlotsWrittenOut)
             if (engine->getCurrentSlot() == slot)
                 continue;
             slot = engine->getCurrentSlot();
-            const size_t s = start + n;
+            // The switch falls where the wait, counted in samples from the last change, ends:
+            // the engine splits the block there.
+            const size_t s = sentAt + (size_t)wait;
+            ASSERT_TRUE (s > start && s <= start + n) << "switch at " << s << " in the block at " << start;
             auto& old = lives.back();
             old.replaced = s;
-            // A replaced slot is run while its remaining time lasts, in whole blocks.
+            // A replaced slot is run while its remaining time lasts: the rest of this block, then
+            // whole blocks.
             const int remaining =
                 (int)(std::max (tailLength (old.tail), tailLength (sent)) + rate + 1.2 * (double)tenth);
-            old.end = std::min (length, s + ((size_t)remaining + b - 1) / b * b);
+            const size_t rest = start + n - s;
+            old.end = std::min (length, start + n + ((size_t)remaining - rest + b - 1) / b * b);
             lives.push_back ({s, length, length, sent});
         }
         ASSERT_GE (lives.size(), block == 1 ? 3u : 12u) << "the ring must come round";
