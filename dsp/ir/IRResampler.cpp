@@ -1,7 +1,5 @@
 #include "IRResampler.h"
 
-#include "CircularBuffer.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -21,9 +19,60 @@ double chebyshev (int order, double y)
     return std::cosh (order * std::acosh (y));
 }
 
-/** The whole window at once: the frequency-sampled Chebyshev spectrum summed back into time.
-    The cosine argument 2 pi k m / (N + 1) only takes N + 1 distinct values, so one table of
-    them turns the N^2 / 2 cosines into look-ups. */
+// The hot loops are compiled for AVX-512, AVX2 and the baseline instruction set, and the loader
+// picks the widest the processor offers (the package targets baseline x86-64).
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define NIMBREL_RESAMPLER_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
+#else
+#define NIMBREL_RESAMPLER_CLONES
+#endif
+
+/** sum[m] = sum_{k = 1 ... kMax} spectrum[k] cos(k theta_m), theta_m = 2 pi m / points, for
+    m = 0 ... count - 1. Each cosine follows from the previous one by a rotation, vectorised across
+    m; every 256 steps the rotations restart from exact values, so rounding cannot build up. */
+NIMBREL_RESAMPLER_CLONES
+void cosineSums (const double* spectrum, int kMax, const double* cosines, const double* sines, int points, int count,
+                 double* sum)
+{
+    constexpr int block = 256, restart = 256;
+    double c[block], s[block], stepC[block], stepS[block], acc[block];
+    for (int m0 = 0; m0 < count; m0 += block)
+    {
+        const int n = std::min (block, count - m0);
+        for (int i = 0; i < n; ++i)
+        {
+            stepC[i] = cosines[m0 + i];
+            stepS[i] = sines[m0 + i];
+            acc[i] = 0.0;
+        }
+        for (int k0 = 1; k0 <= kMax; k0 += restart)
+        {
+            for (int i = 0; i < n; ++i) // cos and sin of k0 theta_m, exactly from the tables
+            {
+                const auto index = (size_t)(((long long)k0 * (m0 + i)) % points);
+                c[i] = cosines[index];
+                s[i] = sines[index];
+            }
+            const int kEnd = std::min (kMax, k0 + restart - 1);
+            for (int k = k0; k <= kEnd; ++k)
+            {
+                const double weight = spectrum[k];
+                for (int i = 0; i < n; ++i)
+                {
+                    acc[i] += weight * c[i];
+                    const double nextC = c[i] * stepC[i] - s[i] * stepS[i];
+                    s[i] = s[i] * stepC[i] + c[i] * stepS[i];
+                    c[i] = nextC;
+                }
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            sum[m0 + i] = acc[i];
+    }
+}
+
+/** The whole window at once: the frequency-sampled Chebyshev spectrum summed back into time,
+    sum_k spectrum[k] cos(2 pi k m / (N + 1)) for every distance m from the centre. */
 std::vector<double> chebyshevWindow (int N)
 {
     const int points = N + 1;
@@ -38,53 +87,68 @@ std::vector<double> chebyshevWindow (int N)
     }
     const double denominator = 1.0 + 2.0 / sidelobeRatio * spectrumSum; // the centre's value: w(N/2) = 1
 
-    std::vector<double> cosines ((size_t)points);
+    std::vector<double> cosines ((size_t)points), sines ((size_t)points);
     for (int i = 0; i < points; ++i)
+    {
         cosines[(size_t)i] = std::cos (2.0 * pi * i / points);
+        sines[(size_t)i] = std::sin (2.0 * pi * i / points);
+    }
+    std::vector<double> sums ((size_t)N / 2 + 1);
+    cosineSums (spectrum.data(), N / 2, cosines.data(), sines.data(), points, N / 2 + 1, sums.data());
 
     std::vector<double> w ((size_t)points);
     for (int n = 0; n <= N / 2; ++n)
     {
-        const int m = std::abs (n - N / 2);
-        double sum = 0.0;
-        for (int k = 1; k <= N / 2; ++k)
-            sum += spectrum[(size_t)k] * cosines[(size_t)(((long long)k * m) % points)];
-        const double value = (1.0 + 2.0 / sidelobeRatio * sum) / denominator;
+        const double value = (1.0 + 2.0 / sidelobeRatio * sums[(size_t)(N / 2 - n)]) / denominator;
         w[(size_t)n] = value;
         w[(size_t)(N - n)] = value;
     }
     return w;
 }
-/** sum_t taps[t] * newest[-t]. Four independent partial sums let the additions overlap: long
-    tails at large factors take several times less preparation time than with one chain. */
-double reversedDotProduct (const double* taps, const double* newest, int count)
+
+/** sum[t] += scale * h[t], t < count. */
+NIMBREL_RESAMPLER_CLONES
+void addScaled (double* __restrict sum, const double* __restrict h, double scale, size_t count)
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int t = 0;
-    for (; t + 3 < count; t += 4)
+    for (size_t t = 0; t < count; ++t)
+        sum[t] += scale * h[t];
+}
+
+/** output[g] = sum_j phase(r)[taps - 1 - j] * x[q - j] for g D = q U + r, where phase(r) is the
+    r-th run of `taps` coefficients (last tap first) and samples before x[0] are silence. Eight
+    independent partial sums per output: they fill the vector registers, and the additions
+    overlap. */
+NIMBREL_RESAMPLER_CLONES
+void polyphaseOutputs (const double* bank, size_t taps, const float* x, size_t down, size_t up, float* output,
+                       size_t outputLength)
+{
+    for (size_t g = 0; g < outputLength; ++g)
     {
-        s0 += taps[t] * newest[-t];
-        s1 += taps[t + 1] * newest[-t - 1];
-        s2 += taps[t + 2] * newest[-t - 2];
-        s3 += taps[t + 3] * newest[-t - 3];
+        const size_t m = g * down, q = m / up;
+        const double* a = bank + (m % up) * taps;
+        if (q + 1 < taps) // the first outputs reach back before the start
+        {
+            double sum = 0.0;
+            for (size_t i = taps - 1 - q; i < taps; ++i)
+                sum += a[i] * (double)x[q + 1 + i - taps];
+            output[g] = (float)sum;
+            continue;
+        }
+        const float* b = x + (q + 1 - taps);
+        double s[8] = {};
+        size_t i = 0;
+        for (; i + 8 <= taps; i += 8)
+            for (size_t l = 0; l < 8; ++l)
+                s[l] += a[i + l] * (double)b[i + l];
+        for (; i < taps; ++i)
+            s[0] += a[i] * (double)b[i];
+        output[g] = (float)(((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7])));
     }
-    for (; t < count; ++t)
-        s0 += taps[t] * newest[-t];
-    return (s0 + s1) + (s2 + s3);
 }
 } // namespace
 
-IRResampler::IRResampler() :
-    interpolation ((size_t)maxFactor * tapsPerPhase, 0.0), decimation ((size_t)32 * maxFactor + 1, 0.0),
-    interpolatorHistory (new DSP::CircularBuffer()), decimatorHistory (new DSP::CircularBuffer())
-{
-}
-
-IRResampler::~IRResampler()
-{
-    delete interpolatorHistory;
-    delete decimatorHistory;
-}
+IRResampler::IRResampler() = default;
+IRResampler::~IRResampler() = default;
 
 double IRResampler::window (int n, int N)
 {
@@ -113,84 +177,50 @@ std::vector<double> IRResampler::prototype (int factor, bool forInterpolation)
     return h;
 }
 
-void IRResampler::buildTables (int downFactor, int upFactor)
+const IRResampler::Bank& IRResampler::bankFor (int downFactor, int upFactor)
 {
-    const int U = std::max (1, upFactor);
-    const auto h = prototype (U, true);
-    const int N = 32 * U;
-    for (int p = 0; p < U; ++p)
-        for (int j = 0; j < tapsPerPhase; ++j)
-        {
-            const int n = j * U + p;
-            interpolation[(size_t)(p * tapsPerPhase + j)] = n <= N ? h[(size_t)n] : 0.0;
-        }
+    const int U = std::max (1, upFactor), D = std::max (1, downFactor);
+    for (const auto& bank : banks)
+        if (bank.down == D && bank.up == U)
+            return bank;
 
-    const auto hD = prototype (std::max (1, downFactor), false);
-    std::copy (hD.begin(), hD.end(), decimation.begin());
+    // The interpolator followed by the decimator, both at U times the base rate: one filter, their
+    // convolution. A factor of 1 has no filter.
+    const auto hU = U >= 2 ? prototype (U, true) : std::vector<double> (1, 1.0);
+    const auto hD = D >= 2 ? prototype (D, false) : std::vector<double> (1, 1.0);
+    std::vector<double> combined (hU.size() + hD.size() - 1, 0.0);
+    for (size_t i = 0; i < hU.size(); ++i)
+        addScaled (combined.data() + i, hD.data(), hU[i], hD.size());
+
+    // Output g sits at m = g D on the fine grid; input k at k U. With m = q U + r, the output is
+    // sum_j combined[j U + r] * x[q - j]: phase r's taps, stored last tap first so that the sum
+    // runs forward over the input.
+    auto& bank = banks[(size_t)nextBank];
+    nextBank = (nextBank + 1) % (int)banks.size();
+    bank.down = D;
+    bank.up = U;
+    bank.taps = (combined.size() + (size_t)U - 1) / (size_t)U;
+    bank.coefficients.assign ((size_t)U * bank.taps, 0.0);
+    for (size_t r = 0; r < (size_t)U; ++r)
+        for (size_t j = 0; j < bank.taps && r + j * (size_t)U < combined.size(); ++j)
+            bank.coefficients[r * bank.taps + bank.taps - 1 - j] = combined[r + j * (size_t)U];
+    return bank;
 }
 
 void IRResampler::changeSampleRate (std::vector<float>& response, int downFactor, int upFactor)
 {
     if (downFactor > maxFactor || upFactor > maxFactor)
         return;
+    const int U = upFactor >= 2 ? upFactor : 1;
+    const int D = downFactor >= 2 ? downFactor : 1;
+    if (U == 1 && D == 1)
+        return;
 
-    const std::vector<float> x (response);
-    buildTables (downFactor, upFactor);
-
-    const int D = std::max (1, downFactor);
-    interpolatorHistory = interpolatorHistory->realloc (1, tapsPerPhase);
-    decimatorHistory = decimatorHistory->realloc (1, 32 * D + 1);
-
-    const bool interpolate = upFactor >= 2;
-    const bool decimate = downFactor >= 2;
-    const int U = interpolate ? upFactor : 1;
-    const size_t interpolatedLength = x.size() * (size_t)U;
-    const size_t outputLength = decimate ? interpolatedLength / (size_t)D : interpolatedLength;
-
-    std::vector<float> y;
-    y.reserve (outputLength);
-
-    // The decimator only evaluates every D-th interpolated sample, so the interpolated signal is
-    // streamed through the decimator's history instead of being stored whole (it can be 640
-    // times longer than the response).
-    size_t uIndex = 0;
-    auto emit = [&] (float u)
-    {
-        if (!decimate)
-        {
-            y.push_back (u);
-            return;
-        }
-        auto& history = *decimatorHistory;
-        const int w = history.writePositions[0];
-        history.write (0, u);
-        if (uIndex % (size_t)D == 0 && y.size() < outputLength)
-        {
-            const double* newest = history.data[0] + w + history.size; // u[uIndex - t] = newest[-t]
-            y.push_back ((float)reversedDotProduct (decimation.data(), newest, 32 * D + 1));
-        }
-        ++uIndex;
-    };
-
-    for (float sample : x)
-    {
-        if (!interpolate)
-        {
-            emit (sample);
-            continue;
-        }
-        auto& history = *interpolatorHistory;
-        const int w = history.writePositions[0];
-        history.write (0, sample);
-        const double* newest = history.data[0] + w + history.size; // x[m - j] = newest[-j]
-        for (int p = 0; p < U; ++p)
-        {
-            const double* taps = interpolation.data() + (size_t)p * tapsPerPhase;
-            emit ((float)reversedDotProduct (taps, newest, tapsPerPhase));
-        }
-    }
-
-    response = std::move (y);
+    const auto& bank = bankFor (D, U);
+    std::vector<float> converted (response.size() * (size_t)U / (size_t)D);
+    polyphaseOutputs (bank.coefficients.data(), bank.taps, response.data(), (size_t)D, (size_t)U, converted.data(),
+                      converted.size());
+    response = std::move (converted);
 }
 
 void IRResampler::convert (std::vector<float>& response, const StoredRateChoice& choice)
@@ -207,12 +237,6 @@ void IRResampler::convert (std::vector<float>& response, const StoredRateChoice&
     // lie in the faded end of the response.
     if (choice.approximate)
         response.resize ((size_t)std::floor (storedLength * choice.hostRate / choice.baseRate), 0.0f);
-}
-
-void IRResampler::clearHistories()
-{
-    interpolatorHistory->clear();
-    decimatorHistory->clear();
 }
 
 } // namespace QVT

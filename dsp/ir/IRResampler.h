@@ -2,22 +2,25 @@
 
 #include "StoredRateChoice.h"
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 namespace QVT
 {
-namespace DSP
-{
-struct CircularBuffer;
-}
+/** Rational polyphase converter for the stored responses. The conversion by U/D is defined as
+    interpolation by U through a 33-tap per-phase filter bank, then decimation by D through a
+    (32D + 1)-tap low-pass, both windowed sincs (Dolph-Chebyshev window, 72 dB side lobes), linear
+    phase and not compensated, so a converted response starts a little later than the stored one.
+    The chain's pass-band gain is 1; nothing is re-normalised.
 
-/** Rational polyphase converter for the stored responses: interpolation by U through a 33-tap
-    per-phase filter bank, then decimation by D through a (32D + 1)-tap low-pass. Both filters are
-    windowed sincs (Dolph-Chebyshev window, 72 dB side lobes), linear phase and not compensated,
-    so a converted response starts a little later than the stored one. The chain's pass-band gain
-    is 1; nothing is re-normalised.
+    Both filters run at U times the base rate, so they are applied as one: their convolution,
+    split into U phases, computes each output sample straight from the input. The cost per output
+    sample is about 33 + 32 D / U multiply-adds whatever the size of U, where running the chain
+    costs about 65 U per input sample (tens of seconds for a long tail at U near 640).
 
-    Preparing thread only: every conversion redesigns both filters and re-creates both histories. */
+    Preparing thread only; allocates. The combined filters of the last two factor pairs are kept,
+    so converting a set of responses designs them once. */
 class IRResampler
 {
 public:
@@ -40,9 +43,6 @@ public:
         floor(length * hostRate / baseRate). Nothing when choice.convert is false. Allocates. */
     void convert (std::vector<float>& response, const StoredRateChoice& choice);
 
-    /** Zeroes both histories (the engine does this on every preparation). */
-    void clearHistories();
-
     /** Dolph-Chebyshev window of N + 1 points (72 dB side lobes), 1 at n = N/2. */
     static double window (int n, int N);
 
@@ -50,18 +50,19 @@ public:
         pass-band gain F, the decimator's with gain 1. */
     static std::vector<double> prototype (int factor, bool forInterpolation);
 
-    /** maxFactor phases of tapsPerPhase taps: phase p, tap j holds the interpolator's h[j*U + p]. */
-    const std::vector<double>& interpolationTable() const noexcept { return interpolation; }
-    /** 32 * maxFactor + 1 taps of the last decimator, in order. */
-    const std::vector<double>& decimationTable() const noexcept { return decimation; }
-
 private:
-    void buildTables (int downFactor, int upFactor);
+    /** The interpolator and decimator in one, as U phases of `taps` coefficients, last tap first. */
+    struct Bank
+    {
+        int down = 0, up = 0;
+        size_t taps = 0;
+        std::vector<double> coefficients;
+    };
 
-    std::vector<double> interpolation;
-    std::vector<double> decimation;
-    DSP::CircularBuffer* interpolatorHistory = nullptr;
-    DSP::CircularBuffer* decimatorHistory = nullptr;
+    const Bank& bankFor (int downFactor, int upFactor);
+
+    std::array<Bank, 2> banks; // a two-step conversion alternates between two
+    int nextBank = 0;
 };
 
 } // namespace QVT

@@ -1,5 +1,6 @@
 #include "StoredRateChoice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -40,8 +41,8 @@ Fraction fractionFor (int up, double ratio)
     return f;
 }
 
-/** The fraction with the smallest up factor (the conversion's cost grows with it) that lies
-    within the tolerance; the up factor decides the length of the intermediate signal. */
+/** The fraction with the smallest up factor that lies within the tolerance: the smallest
+    combined filter for the converter to design (its taps grow with U + D, its design with U D). */
 Fraction cheapestFraction (double ratio, double tolerance)
 {
     for (int up = 1; up <= maxFactor; ++up)
@@ -66,7 +67,9 @@ Fraction closestFraction (double ratio)
 }
 
 /** Serves ratios that no affordable single fraction matches: a small first step followed by the
-    cheapest second step that lands within the tolerance. Cost: length after each step. */
+    cheapest second step that lands within the tolerance. Cost: length after each step. The first
+    step never goes below the lower of the two rates: its low-pass would take away the top of the
+    band that both rates carry. */
 bool cheapestCascade (double ratio, StoredRateChoice& choice)
 {
     constexpr int firstStepLimit = 32;
@@ -77,6 +80,8 @@ bool cheapestCascade (double ratio, StoredRateChoice& choice)
             if (greatestCommonDivisor (up1, down1) != 1)
                 continue;
             const double step1 = (double)up1 / down1;
+            if (step1 < std::min (1.0, ratio))
+                continue;
             const auto second = cheapestFraction (ratio / step1, pitchTolerance);
             if (second.up == 0)
                 continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstdio>
@@ -69,6 +70,13 @@ TEST (StoredRateChoice, everyRateFrom8To384kHzFitsTheTablesWithinAHundredthOfAPe
         const double served = c.baseRate * c.upFactor / c.downFactor * c.secondUpFactor / c.secondDownFactor;
         ASSERT_LT (std::abs (served - r) / r, 1e-4) << r << " Hz";
         ASSERT_TRUE (c.convert || r == 44100 || r == 48000);
+        // The step between two conversions runs at a rate no lower than both ends: a lower one
+        // would low-pass the response below the band that the stored and the host rate share.
+        if (c.secondDownFactor != 1 || c.secondUpFactor != 1)
+        {
+            const double between = c.baseRate * c.upFactor / c.downFactor;
+            ASSERT_GE (between, std::min (c.baseRate, (double)r)) << r << " Hz";
+        }
         approximated += served != r ? 1 : 0;
         cascaded += c.secondDownFactor != 1 || c.secondUpFactor != 1 ? 1 : 0;
     }
