@@ -1,4 +1,4 @@
-# nimbrel_core: JUCE's modules compiled once, plus the processor, editor and resources, shared by
+# nimbrel_juce: JUCE's modules compiled once, shared by the processor, the editor, the hosting rig,
 # the plug-in, the tests, the tools and the benchmarks. Consumers get JUCE's headers and settings.
 
 set(NIMBREL_JUCE_MODULES
@@ -34,8 +34,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(NIMBREL_JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
     libpng libjpeg flac vorbis vorbisfile vorbisenc ogg zlib freetype2 alsa)
 
-# JUCE's modules alone, so the artwork renderer can draw without depending on the resources that
-# nimbrel_core embeds (the renderer makes them). Everything else links nimbrel_core.
+# JUCE's modules alone: the artwork renderer draws with them without depending on the resources the
+# editor embeds (the renderer makes them); the project's libraries add the rest.
 add_library(nimbrel_juce STATIC)
 target_link_libraries(nimbrel_juce
     PRIVATE
@@ -46,11 +46,3 @@ target_link_libraries(nimbrel_juce
         nimbrel_juce_settings
         PkgConfig::NIMBREL_JUCE_SYSTEM_LIBS
         ${CMAKE_DL_LIBS} pthread rt)
-add_library(nimbrel_core STATIC)
-target_link_libraries(nimbrel_core
-    PRIVATE
-        juce::juce_recommended_config_flags
-    PUBLIC
-        nimbrel_juce
-        nimbrel_build_info
-        nimbrel_dsp)

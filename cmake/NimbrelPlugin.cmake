@@ -1,4 +1,4 @@
-# The NIMBREL plug-in: JUCE's wrappers around the processor in nimbrel_core, built as VST3, LV2
+# The NIMBREL plug-in: JUCE's wrappers around the creation function in nimbrel_plugin, built as VST3, LV2
 # and Standalone. Artefacts land in <build>/NIMBREL_artefacts/<config>/<format>/.
 
 juce_add_plugin(NIMBREL
@@ -23,7 +23,7 @@ juce_add_plugin(NIMBREL
 target_compile_definitions(NIMBREL PUBLIC
     JucePlugin_LV2URI="${NIMBREL_LV2_URI}"
     JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE=0)
-target_link_libraries(NIMBREL PUBLIC nimbrel_core)
+target_link_libraries(NIMBREL PUBLIC nimbrel_plugin)
 
 # Installs the plug-ins into the user's plug-in folders: cmake --install <build> (see README).
 install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:NIMBREL_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"

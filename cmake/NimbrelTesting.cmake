@@ -18,7 +18,7 @@ add_custom_target(nimbrel_threads_tests)
 
 add_library(nimbrel_juce_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp
                                           ${CMAKE_SOURCE_DIR}/tests/common/PrivateHome.cpp)
-target_link_libraries(nimbrel_juce_test_main PUBLIC nimbrel_core GTest::gtest)
+target_link_libraries(nimbrel_juce_test_main PUBLIC nimbrel_juce GTest::gtest)
 target_include_directories(nimbrel_juce_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/common)
 
 function(nimbrel_add_gtest name)

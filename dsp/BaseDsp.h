@@ -2,8 +2,6 @@
 
 namespace QVT
 {
-class BaseProcessor;
-
 /** The audio engine that a processor owns and drives. One engine per plug-in instance.
 
     Calling order: prepareToPlay on the preparing thread; per block, parameterChanged for each
@@ -14,7 +12,7 @@ class BaseProcessor;
 class BaseDsp
 {
 public:
-    explicit BaseDsp (BaseProcessor& owner) : processor (owner) {}
+    BaseDsp() = default;
     virtual ~BaseDsp() = default;
 
     BaseDsp (const BaseDsp&) = delete;
@@ -51,7 +49,6 @@ protected:
     double sampleRate = 0; // Hz, of the last preparation
     int numInputChannels = 0;
     int numOutputChannels = 0;
-    BaseProcessor& processor;
 };
 
 } // namespace QVT

@@ -62,9 +62,7 @@ float clampUnit (float value)
 }
 } // namespace
 
-NimbrelDsp::NimbrelDsp (BaseProcessor& owner) : BaseDsp (owner), preDelayLine (std::make_unique<DSP::CircularBuffer>())
-{
-}
+NimbrelDsp::NimbrelDsp() : preDelayLine (std::make_unique<DSP::CircularBuffer>()) {}
 
 NimbrelDsp::~NimbrelDsp() = default;
 
@@ -92,12 +90,21 @@ void NimbrelDsp::prepareToPlay (double newSampleRate, int newBlockSize, int inpu
 
     if (!prepared || newSampleRate != sampleRate || newBlockSize != blockSize || inputs != numInputChannels ||
         outputs != numOutputChannels)
-        rebuild (newSampleRate, newBlockSize, inputs, outputs);
+    {
+        if (!rebuild (newSampleRate, newBlockSize, inputs, outputs))
+        {
+            // Without its convolvers the engine passes audio through untouched, as for an
+            // unusable rate, until a preparation succeeds.
+            prepared = false;
+            meterValue = 0.0;
+            return;
+        }
+    }
 
     resetRunningState();
 }
 
-void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs)
+bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs)
 {
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
@@ -146,7 +153,8 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     lateHistory.reset();
     convolverScratch.clear();
     const size_t longestResponse = plateTails->longestResponse;
-    lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch);
+    if (!lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch))
+        return false;
     slotInStep.fill (true);
     const size_t history =
         fftconvolver::ThreeStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize, longestResponse);
@@ -157,9 +165,11 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
         auto& left = tailConvolvers[2 * k];
-        left.initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing, &convolverScratch,
-                             slotHistories.data() + k * history);
-        tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, longestResponse, &left, &convolverScratch);
+        if (!left.initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
+                                  &convolverScratch, slotHistories.data() + k * history) ||
+            !tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, longestResponse, &left,
+                                                    &convolverScratch))
+            return false;
     }
 
     for (auto& v : dryCopies)
@@ -188,6 +198,7 @@ void NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     waitRemaining = 0;
     applyNow = false;
     silentSlots = true;
+    return true;
 }
 
 void NimbrelDsp::setBassCut (float value)
@@ -223,26 +234,26 @@ void NimbrelDsp::parameterChanged (int index, float value)
 
     switch (index)
     {
-        case 0:
-            powerOn = value > 0.5f;
-            powerTarget = value > 0.5f ? 1.0 : 0.0;
+        case Parameters::power:
+            powerOn = isOn (value);
+            powerTarget = isOn (value) ? 1.0 : 0.0;
             if (atOnce)
                 powerGain = powerTarget;
             break;
-        case 1:
+        case Parameters::bassCut:
             value = clampUnit (value);
             setBassCut (value);
             bassCutValue = value;
             break;
-        case 2:
+        case Parameters::damper:
             setDamper (value);
             break;
-        case 3:
+        case Parameters::delay:
             setDelay (clampUnit (value));
             if (atOnce)
                 preDelay = preDelayTarget;
             break;
-        case 4:
+        case Parameters::mix:
             mixValue = clampUnit (value);
             mixTarget = mixValue;
             if (atOnce)
@@ -256,12 +267,7 @@ void NimbrelDsp::parameterChanged (int index, float value)
 void NimbrelDsp::setDelay (float value)
 {
     delayValue = value;
-    // Linear up to 1 ms, then exponential, so the knob spends its travel on useful times.
-    const double v = value;
-    double ms = v <= 0.33 ? v * 3.03 : std::exp (v * 9.2755) * 0.0468;
-    if (ms > 499.0)
-        ms = 500.0;
-    preDelayTarget = ms * sampleRate / 1000.0;
+    preDelayTarget = Parameters::delayMilliseconds (value) * sampleRate / 1000.0;
 }
 
 double NimbrelDsp::getMeterValue (int index)

@@ -3,6 +3,7 @@
 #include "BaseDsp.h"
 #include "Biquad.h"
 #include "CircularBuffer.h"
+#include "ParameterTable.h"
 #include "PlateTailStore.h"
 #include "ThreeStageConvolver.h"
 
@@ -30,14 +31,14 @@ namespace QVT
 class NimbrelDsp : public BaseDsp
 {
 public:
-    explicit NimbrelDsp (BaseProcessor& owner);
+    NimbrelDsp();
     ~NimbrelDsp() override;
 
     /** Preparing thread; allocates. Rebuilds only when the rate, block size or channel counts
         changed; otherwise keeps the reverberation and only resets smoothing, filters and delay. */
     void prepareToPlay (double sampleRate, int blockSize, int numInputChannels, int numOutputChannels) override;
     void releaseResources() override {}
-    /** Audio thread; 0 power, 1 bass cut, 2 damper, 3 delay, 4 mix. Allocates nothing. */
+    /** Audio thread; index is a Parameters::Index. Allocates nothing. */
     void parameterChanged (int index, float value) override;
     /** Audio thread: the values up to the next block are restored ones. While the convolvers
         have had only silence they hold from the next sample, the damper loaded in place; while
@@ -73,7 +74,8 @@ public:
 private:
     //==============================================================================
     // Preparation
-    void rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs);
+    /** False when the convolvers could not be set up; the engine then stays unprepared. */
+    [[nodiscard]] bool rebuild (double newSampleRate, int newBlockSize, int inputs, int outputs);
     void setBassCut (float value);
     void resetRunningState();
 
@@ -99,16 +101,17 @@ private:
     double outputFadeGain (double position) const noexcept;
 
     //==============================================================================
-    // Controls
-    std::atomic<bool> powerOn{true};
-    float damperSelection = 4.0f;
-    float bassCutValue = 0.1f;
-    float delayValue = 0.0f;
-    float mixValue = 0.166f;
+    // Controls, at the parameters' defaults until the first change
+    static bool isOn (float powerValue) noexcept { return powerValue > 0.5f; }
+    std::atomic<bool> powerOn{isOn (Parameters::describe (Parameters::power).defaultValue)};
+    float damperSelection = Parameters::describe (Parameters::damper).defaultValue;
+    float bassCutValue = Parameters::describe (Parameters::bassCut).defaultValue;
+    float delayValue = Parameters::describe (Parameters::delay).defaultValue;
+    float mixValue = Parameters::describe (Parameters::mix).defaultValue;
     double smoothingCoefficient = 1.0;
-    double powerGain = 1.0, powerTarget = 1.0;
-    double preDelay = 0.0, preDelayTarget = 0.0; // samples
-    double mix = 0.166f, mixTarget = 0.166f;
+    double powerGain = powerOn ? 1.0 : 0.0, powerTarget = powerGain;
+    double preDelay = 0.0, preDelayTarget = 0.0; // samples; set from delayValue when prepared
+    double mix = mixValue, mixTarget = mixValue;
 
     //==============================================================================
     // Signal path

@@ -1,27 +1,17 @@
 #include "FuzzCheck.h"
 #include "FuzzTargets.h"
 
-#include "BaseEditor.h"
-#include "Menu.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+#include "EditorSettings.h"
 
 namespace nimbrel::fuzz
 {
 namespace
 {
-// One processor and editor for the whole run: building an editor per input would be slow, and
-// loadSettings replaces all three preferences each time anyway.
+// The settings alone: no processor, no editor and no display.
 struct Fixture
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<juce::AudioProcessor> processor{createPluginFilter()};
-    std::unique_ptr<juce::AudioProcessorEditor> editor{processor->createEditor()};
     juce::TemporaryFile file{".json"};
-
-    QVT::Menu& menu() { return dynamic_cast<QVT::BaseEditor&> (*editor).menu; }
+    QVT::EditorSettings settings{file.getFile().getFullPathName()};
 };
 
 Fixture& fixture()
@@ -44,12 +34,11 @@ bool isOneOf (const juce::var& value, std::initializer_list<const char*> texts)
 int settingsFile (const std::uint8_t* data, std::size_t size)
 {
     auto& f = fixture();
-    auto& menu = f.menu();
+    auto& menu = f.settings;
     f.file.getFile().replaceWithData (data, size);
-    menu.setSettingsPath (f.file.getFile().getFullPathName());
-    menu.loadSettings();
+    menu.load();
 
-    using M = QVT::Menu;
+    using M = QVT::EditorSettings;
     const auto mode = menu.getKnobMode();
     const auto sensitivity = menu.getKnobSensitivity();
     const auto uiSize = menu.getUiSize();
@@ -58,7 +47,7 @@ int settingsFile (const std::uint8_t* data, std::size_t size)
                         "a sensitivity is chosen");
     NIMBREL_FUZZ_CHECK (uiSize >= M::sizeXS && uiSize <= M::sizeXXL, "a GUI size is chosen");
 
-    const auto properties = juce::DynamicObject (menu.getSettings()).getProperties();
+    const auto properties = juce::DynamicObject (menu.asJson()).getProperties();
     NIMBREL_FUZZ_CHECK (properties.size() == 3, "the settings hold exactly the three preferences");
     NIMBREL_FUZZ_CHECK (isOneOf (properties["knob_mode"], {"linear", "circular"}), "knob_mode is a known text");
     NIMBREL_FUZZ_CHECK (isOneOf (properties["knob_sensitivity"], {"normal", "medium", "low"}),
@@ -67,8 +56,8 @@ int settingsFile (const std::uint8_t* data, std::size_t size)
                         "gui_size is a known text");
 
     // What the editor would write back reads in as the same preferences.
-    menu.saveSettings();
-    menu.loadSettings();
+    menu.save();
+    menu.load();
     NIMBREL_FUZZ_CHECK (menu.getKnobMode() == mode && menu.getKnobSensitivity() == sensitivity &&
                             menu.getUiSize() == uiSize,
                         "saved settings load back as the same preferences");

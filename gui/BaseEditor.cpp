@@ -7,14 +7,6 @@
 
 namespace QVT
 {
-namespace
-{
-juce::String parameterIdOf (const BaseProcessor& processor, int index)
-{
-    return index >= 0 && index < BaseProcessor::maxParameters ? processor.parameterIds[index] : juce::String();
-}
-} // namespace
-
 BaseEditor::BaseEditor (BaseProcessor& owner) : juce::AudioProcessorEditor (owner), processor (owner)
 {
     setOpaque (true);
@@ -59,20 +51,20 @@ void BaseEditor::addKnob (Knob* knob, int index)
 {
     addAndMakeVisible (knob);
     knobs.add (knob);
-    const auto id = parameterIdOf (processor, index);
+    const auto id = processor.getParameterId (index);
     knob->setComponentID (id);
     sliderAttachments.add (
-        new juce::AudioProcessorValueTreeState::SliderAttachment (processor.valueTreeState, id, *knob));
+        new juce::AudioProcessorValueTreeState::SliderAttachment (processor.getParameterTree(), id, *knob));
 }
 
 void BaseEditor::addToggle (Toggle* toggle, int index)
 {
     addAndMakeVisible (toggle);
     toggles.add (toggle);
-    const auto id = parameterIdOf (processor, index);
+    const auto id = processor.getParameterId (index);
     toggle->setComponentID (id);
     buttonAttachments.add (
-        new juce::AudioProcessorValueTreeState::ButtonAttachment (processor.valueTreeState, id, *toggle));
+        new juce::AudioProcessorValueTreeState::ButtonAttachment (processor.getParameterTree(), id, *toggle));
 }
 
 void BaseEditor::addMeter (Meter* meter, int index)
@@ -95,7 +87,7 @@ int BaseEditor::getControlParameterIndex (juce::Component& control)
     const auto id = control.getComponentID();
     if (id.isEmpty())
         return -1;
-    if (auto* parameter = processor.valueTreeState.getParameter (id))
+    if (auto* parameter = processor.getParameterTree().getParameter (id))
         return parameter->getParameterIndex();
     return -1;
 }
@@ -110,8 +102,14 @@ void BaseEditor::resized()
     const auto h = editorHeight;
     const auto f = footerHeight;
     background.setBounds (0, 0, w, h - f);
-    bannerButton.setBounds (2, h - f + 2, 171, 27);
-    settingsButton.setBounds (w - 46, h - 28, 23, 27);
+    // The footer's buttons keep their place from the bottom right and the bottom left.
+    const auto& banner = Artwork::Layout::bannerButton;
+    const auto& settings = Artwork::Layout::settingsButton;
+    bannerButton.setBounds (banner.getX(), h - f + (banner.getY() - Artwork::Layout::panelHeight), banner.getWidth(),
+                            banner.getHeight());
+    settingsButton.setBounds (w - (Artwork::Layout::panelWidth - settings.getX()),
+                              h - (Artwork::Layout::panelHeight + Artwork::Layout::footerHeight - settings.getY()),
+                              settings.getWidth(), settings.getHeight());
     about.setBounds (0, 0, w, h - f);
 }
 
@@ -130,10 +128,10 @@ void BaseEditor::mouseUp (const juce::MouseEvent& e)
 
 void BaseEditor::timerCallback()
 {
-    if (processor.dsp == nullptr)
+    if (!processor.hasEngine())
         return;
     for (juce::HashMap<int, Meter*>::Iterator entry (meters); entry.next();)
-        entry.getValue()->setValue (processor.dsp->getMeterValue (entry.getKey()));
+        entry.getValue()->setValue (processor.getMeterValue (entry.getKey()));
 }
 
 } // namespace QVT

@@ -9,6 +9,7 @@
 #include "TransparentButton.h"
 
 #include "BaseProcessor.h"
+#include "PanelLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,7 +45,7 @@ public:
     static constexpr int meterIntervalMs = 41; // about 24 updates per second
 
     BaseProcessor& processor;
-    int footerHeight = 29;
+    int footerHeight = Artwork::Layout::footerHeight;
     Menu menu{*this};
     int editorWidth = 0;
     int editorHeight = 0;

@@ -11,8 +11,8 @@ namespace QVT
 struct FileReplacer
 {
     /** True when the target now holds exactly these bytes. */
-    static bool replace (const juce::File& target, const void* data, size_t numBytes);
-    static bool replace (const juce::File& target, const juce::String& utf8Text);
+    [[nodiscard]] static bool replace (const juce::File& target, const void* data, size_t numBytes);
+    [[nodiscard]] static bool replace (const juce::File& target, const juce::String& utf8Text);
 };
 
 } // namespace QVT

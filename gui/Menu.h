@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopServices.h"
+#include "EditorSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,37 +11,17 @@ namespace QVT
 {
 class BaseEditor;
 
-/** The editor's settings menu and the user's editor preferences (knob mode, knob sensitivity,
-    GUI size), kept in a small JSON file shared by every instance for this user.
+/** The editor's settings menu: the popup with ticks at the current preferences and the commands
+    its items run. The preferences themselves are an EditorSettings, which this applies to the
+    editor's knobs and to the desktop's scale.
 
-    Each editor owns one as its member `menu`. The setters apply a preference to the editor and
-    record it; saveSettings writes all three to the file. show() builds the menu afresh from the
-    current preferences and acts on the chosen item later. Message thread only.
+    Each editor owns one as its member `menu`. The setters record a preference and apply it;
+    saveSettings writes all three to the file. show() builds the menu afresh from the current
+    preferences and acts on the chosen item later. Message thread only.
 */
-class Menu
+class Menu : public MenuChoices
 {
 public:
-    /** Menu item IDs; 1 to 11 also name the stored preferences. */
-    enum MenuChoice
-    {
-        knobLinear = 1,
-        knobCircular = 2,
-        sensitivityNormal = 3,
-        sensitivityMedium = 4,
-        sensitivityLow = 5,
-        sizeXS = 6,
-        sizeS = 7,
-        sizeM = 8,
-        sizeL = 9,
-        sizeXL = 10,
-        sizeXXL = 11,
-        checkForUpdates = 12,
-        openManual = 13,
-        showAbout = 14,
-        showInfo = 15,
-        savePresetFile = 16
-    };
-
     /** Keeps a reference to the editor, which must not be used before the editor is built. */
     explicit Menu (BaseEditor& owner);
     virtual ~Menu();
@@ -75,16 +56,16 @@ public:
     /** The online manual, opened when there is no local one. */
     static juce::URL getOnlineManualUrl();
     /** The default settings file: "Quorvath/settings.json" in the user's application data. */
-    static juce::String getDefaultSettingsPath();
+    static juce::String getDefaultSettingsPath() { return EditorSettings::getDefaultPath(); }
 
     /** Points the menu at another settings file (tests); loadSettings must follow to apply it. */
-    void setSettingsPath (const juce::String& path) { settingsPath = path; }
-    const juce::String& getSettingsPath() const noexcept { return settingsPath; }
-    const juce::DynamicObject& getSettings() const noexcept { return *settings; }
+    void setSettingsPath (const juce::String& path) { settings.setPath (path); }
+    const juce::String& getSettingsPath() const noexcept { return settings.getPath(); }
+    const juce::DynamicObject& getSettings() const noexcept { return settings.asJson(); }
 
-    MenuChoice getKnobMode() const noexcept { return knobMode; }
-    MenuChoice getKnobSensitivity() const noexcept { return knobSensitivity; }
-    MenuChoice getUiSize() const noexcept { return uiSize; }
+    MenuChoice getKnobMode() const noexcept { return settings.getKnobMode(); }
+    MenuChoice getKnobSensitivity() const noexcept { return settings.getKnobSensitivity(); }
+    MenuChoice getUiSize() const noexcept { return settings.getUiSize(); }
 
     /** Browser, message box, popup and save dialog; tests replace them. */
     DesktopServices services;
@@ -95,11 +76,7 @@ private:
     void openTheManual();
 
     BaseEditor& editor;
-    MenuChoice knobMode = knobLinear;
-    MenuChoice knobSensitivity = sensitivityNormal;
-    MenuChoice uiSize = sizeM;
-    juce::DynamicObject::Ptr settings{new juce::DynamicObject()};
-    juce::String settingsPath;
+    EditorSettings settings;
     std::unique_ptr<juce::FileChooser> fileChooser; // alive until its dialog has answered
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)

@@ -26,27 +26,20 @@ bool isOn (float value)
 
 NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
 {
-    struct KnobPlace
-    {
-        int x;
-        int parameter;
-    };
-    const KnobPlace knobPlaces[] = {{161, NimbrelProcessor::bassCut},
-                                    {326, NimbrelProcessor::damper},
-                                    {841, NimbrelProcessor::delay},
-                                    {1006, NimbrelProcessor::mix}};
-    for (const auto& place : knobPlaces)
-        addKnob (new Knob ("KnobBig_png", stripFrames, {place.x, 86, knobSize, knobSize}, false), place.parameter);
+    // Left to right in their wells: bass cut, damper, pre-delay, mix.
+    const int knobParameters[] = {Parameters::bassCut, Parameters::damper, Parameters::delay, Parameters::mix};
+    for (size_t k = 0; k < std::size (knobParameters); ++k)
+        addKnob (new Knob ("KnobBig_png", stripFrames, Artwork::Layout::knobWells[k], false), knobParameters[k]);
 
     auto* lamp = new Toggle ("Power_png", powerPosition.x, powerPosition.y, powerSize);
     lamp->inverted = true; // the lamp strip holds the unlit lamp first
-    addToggle (lamp, NimbrelProcessor::power);
+    addToggle (lamp, Parameters::power);
 
-    addMeter (new ImageMeter ("VUNeedle_png", stripFrames, meterBounds), 0);
+    addMeter (new ImageMeter ("VUNeedle_png", Artwork::Layout::needleFrames, meterBounds), 0);
 
     // Over the product name printed on the panel.
-    aboutButton.setBounds (569, 34, 140, 35);
-    about.versionLabel.setTopLeftPosition (editorWidth - 140, 15);
+    aboutButton.setBounds (Artwork::Layout::productName);
+    about.versionLabel.setTopLeftPosition (Artwork::Layout::versionLabel);
 
     menu.loadSettings();
 
@@ -56,7 +49,7 @@ NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
     if (background.getImage() != backgroundOn)
         background.setImage (backgroundOn);
 
-    if (auto* power = processor.valueTreeState.getParameter (processor.parameterIds[NimbrelProcessor::power]))
+    if (auto* power = processor.getParameterTree().getParameter (processor.getParameterId (Parameters::power)))
     {
         auto* attachment = parameterAttachments.add (new juce::ParameterAttachment (
             *power, [this] (float value) { powerChanged (value); }, nullptr));
@@ -78,8 +71,3 @@ void NimbrelEditor::powerChanged (float value)
 }
 
 } // namespace QVT
-
-juce::AudioProcessorEditor* QVT::NimbrelProcessor::createEditor()
-{
-    return new QVT::NimbrelEditor (*this);
-}

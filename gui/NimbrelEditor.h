@@ -16,11 +16,11 @@ public:
     explicit NimbrelEditor (NimbrelProcessor& owner);
     ~NimbrelEditor() override;
 
-    int stripFrames = 101;
-    juce::Rectangle<int> meterBounds{504, 96, 275, 86};
-    int knobSize = 115;
-    int powerSize = 25;
-    juce::Point<int> powerPosition{756, 33};
+    int stripFrames = Artwork::Layout::knobFrames;
+    juce::Rectangle<int> meterBounds = Artwork::Layout::meterWindow;
+    int knobSize = Artwork::Layout::knobSize;
+    int powerSize = Artwork::Layout::lampSize;
+    juce::Point<int> powerPosition = Artwork::Layout::lampSocket.getPosition();
     juce::Image backgroundOn;  // meter window lit
     juce::Image backgroundOff; // meter window unlit
 

@@ -16,10 +16,11 @@ PluginInfo PluginInfo::gather (const BaseProcessor& processor)
     info.cpuModel = juce::SystemStats::getCpuModel();
     info.cpuVendor = juce::SystemStats::getCpuVendor();
     info.hostDescription = juce::PluginHostType().getHostDescription();
-    info.numInputChannels = processor.lastNumInputChannels.load();
-    info.numOutputChannels = processor.lastNumOutputChannels.load();
-    info.blockSize = processor.lastBlockSize.load();
-    info.sampleRate = processor.lastSampleRate.load();
+    const auto preparation = processor.getLastPreparation();
+    info.numInputChannels = preparation.numInputChannels;
+    info.numOutputChannels = preparation.numOutputChannels;
+    info.blockSize = preparation.blockSize;
+    info.sampleRate = preparation.sampleRate;
     return info;
 }
 

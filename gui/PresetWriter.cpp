@@ -33,7 +33,7 @@ juce::String PresetWriter::createText (const BaseEditor& editor)
     {
         const auto id = toggle->getComponentID();
         const auto state = toggle->getToggleState() ? 1 : 0;
-        text << id << ": " << state << " " << choiceName (editor.processor.valueTreeState.getParameter (id), state)
+        text << id << ": " << state << " " << choiceName (editor.processor.getParameterTree().getParameter (id), state)
              << lineEnd;
     }
     return text;

@@ -1,6 +1,6 @@
 #include "BaseProcessor.h"
 
-#include "ParameterText.h"
+#include <NimbrelBuildInfo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +39,7 @@ void BaseProcessor::finishCreation (std::unique_ptr<BaseDsp> engine)
 
 const juce::String BaseProcessor::getName() const
 {
-    return "NIMBREL";
+    return BuildInfo::productName;
 }
 
 double BaseProcessor::getTailLengthSeconds() const
@@ -49,7 +49,24 @@ double BaseProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* BaseProcessor::createEditor()
 {
+    if (editorFactory)
+        return editorFactory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::String BaseProcessor::getParameterId (int index) const
+{
+    return index >= 0 && index < maxParameters ? parameterIds[index] : juce::String();
+}
+
+double BaseProcessor::getMeterValue (int index) const
+{
+    return dsp != nullptr ? dsp->getMeterValue (index) : 0.0;
+}
+
+BaseProcessor::Preparation BaseProcessor::getLastPreparation() const noexcept
+{
+    return {lastSampleRate.load(), lastBlockSize.load(), lastNumInputChannels.load(), lastNumOutputChannels.load()};
 }
 
 //==============================================================================
@@ -190,16 +207,6 @@ void BaseProcessor::createFloatParameter (int index, const juce::String& name, f
                                .withValueFromStringFunction (std::move (textToValue))
                                .withMeta (false),
                            versionHint);
-}
-
-void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue, float displayMinimum,
-                                          float displayMaximum, const juce::String& label, int versionHint)
-{
-    createFloatParameter (
-        index, name, defaultValue,
-        [=] (float v, int) { return ParameterText::linearToText (v, displayMinimum, displayMaximum, label); },
-        [=] (const juce::String& text) { return ParameterText::linearFromText (text, displayMinimum, displayMaximum); },
-        versionHint);
 }
 
 void BaseProcessor::createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,

@@ -64,13 +64,32 @@ public:
     /** Gives the tree its root type and fills the programs; the creation function's last steps. */
     void finishCreation (std::unique_ptr<BaseDsp> engine);
 
-    std::atomic<bool> ignoreNextProgramChange{true};
-    std::atomic<bool> resendAllParameters{false};
-    /** A state or program is being written into the parameters (a count: hosts may overlap them);
-        the audio thread sends nothing meanwhile, so it never takes half a restore for gestures. */
-    std::atomic<int> restoresUnderWay{0};
-    /** A restore or program change completed; the next push sends every value as restored. */
-    std::atomic<bool> restoreArrived{false};
+    /** Makes the editor that createEditor() returns; without one, the framework's generic editor.
+        Set by the creation function, which sees both the processor and the editor. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(BaseProcessor&)>;
+    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
+
+    //==============================================================================
+    // What the editor reads
+
+    /** The parameters and the stored state; the editor's attachments bind to it. */
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return valueTreeState; }
+    /** The ID of the parameter at an index; empty for an index without one. */
+    juce::String getParameterId (int index) const;
+    /** Message thread: the engine's meter (lock-free read); 0 without an engine. */
+    double getMeterValue (int index) const;
+    bool hasEngine() const noexcept { return dsp != nullptr; }
+
+    /** What the last preparation asked for, all zero before the first one. */
+    struct Preparation
+    {
+        double sampleRate = 0.0;
+        int blockSize = 0;
+        int numInputChannels = 0;
+        int numOutputChannels = 0;
+    };
+    /** Any thread; each value is read atomically on its own. */
+    Preparation getLastPreparation() const noexcept;
 
 protected:
     using ValueToText = std::function<juce::String (float, int)>;
@@ -80,8 +99,6 @@ protected:
                                 const juce::AudioParameterFloatAttributes& attributes, int versionHint);
     void createFloatParameter (int index, const juce::String& name, float defaultValue, ValueToText valueToText,
                                TextToValue textToValue, int versionHint);
-    void createFloatParameter (int index, const juce::String& name, float defaultValue, float displayMinimum,
-                               float displayMaximum, const juce::String& label, int versionHint);
     void createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
                                  int defaultIndex, int versionHint);
 
@@ -96,17 +113,25 @@ protected:
     int numPrograms = 0;
     int currentProgram = 0;
 
-public:
+    std::atomic<bool> ignoreNextProgramChange{true};
+    std::atomic<bool> resendAllParameters{false};
+    /** A state or program is being written into the parameters (a count: hosts may overlap them);
+        the audio thread sends nothing meanwhile, so it never takes half a restore for gestures. */
+    std::atomic<int> restoresUnderWay{0};
+    /** A restore or program change completed; the next push sends every value as restored. */
+    std::atomic<bool> restoreArrived{false};
     std::unique_ptr<BaseDsp> dsp;
+
+private:
     juce::AudioProcessorValueTreeState valueTreeState;
     juce::String parameterIds[maxParameters];
+    EditorFactory editorFactory;
 
     std::atomic<double> lastSampleRate{0.0};
     std::atomic<int> lastBlockSize{0};
     std::atomic<int> lastNumInputChannels{0};
     std::atomic<int> lastNumOutputChannels{0};
 
-private:
     void registerParameter (int index, std::unique_ptr<juce::RangedAudioParameter> parameter, float defaultRawValue);
     template <typename Sample>
     void processBlockInPlace (juce::AudioBuffer<Sample>& buffer);

@@ -1,7 +1,5 @@
 #include "NimbrelProcessor.h"
 
-#include "ParameterText.h"
-
 namespace QVT
 {
 NimbrelProcessor::~NimbrelProcessor()
@@ -23,25 +21,34 @@ bool NimbrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void NimbrelProcessor::createParameters()
 {
-    createChoicesParameter (power, "Power", {"Off", "On"}, 1, 1);
-    createFloatParameter (
-        bassCut, "BassCut", 0.1f, [] (float v, int) { return ParameterText::bassCutToText (v); },
-        [] (const juce::String& text) { return ParameterText::bassCutFromText (text); }, 1);
-    createChoicesParameter (damper, "Damper", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 4, 1);
-    createFloatParameter (
-        delay, "Delay", 0.0f, [] (float v, int) { return ParameterText::delayToText (v); },
-        [] (const juce::String& text) { return ParameterText::delayFromText (text); }, 1);
-    createFloatParameter (mix, "Mix", 0.166f, 0.0f, 100.0f, "%", 1);
+    for (const auto& parameter : Parameters::table)
+    {
+        if (parameter.isChoice())
+        {
+            juce::StringArray choices (parameter.choices.data(), parameter.numChoices);
+            createChoicesParameter (parameter.index, parameter.id, choices, (int)parameter.defaultValue,
+                                    parameter.versionHint);
+            continue;
+        }
+        const auto* description = &parameter; // the table lives as long as the program
+        createFloatParameter (
+            parameter.index, parameter.id, parameter.defaultValue,
+            [description] (float v, int) { return juce::String (Parameters::valueToText (*description, v)); },
+            [description] (const juce::String& text)
+            { return Parameters::textToValue (*description, text.toStdString()); },
+            parameter.versionHint);
+    }
 }
 
+// The program "Default" holds every parameter's default.
 void NimbrelProcessor::createPresets()
 {
     auto& program = programs[numPrograms++];
     program.number = 0;
     program.name = "Default";
-    const float defaults[] = {1.0f, 0.1f, 0.4f, 0.0f, 0.166f};
-    program.numValues = 5;
-    std::copy (std::begin (defaults), std::end (defaults), program.values);
+    for (const auto& parameter : Parameters::table)
+        program.values[parameter.index] = parameter.defaultNormalised();
+    program.numValues = Parameters::count;
 }
 
 } // namespace QVT

@@ -2,6 +2,7 @@
 // under both late-stage schedules, against zita-convolver configured for the same zero-latency
 // job (its worker threads are charged through the process CPU time).
 #include "BenchTiming.h"
+#include "TestSignals.h"
 #include "ThreeStageConvolver.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <map>
-#include <random>
 #include <sched.h>
 #include <thread>
 #include <vector>
@@ -23,11 +23,9 @@ const std::vector<float>& response()
 {
     static const std::vector<float> ir = []
     {
-        std::mt19937 rng (3);
-        std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-        std::vector<float> v (responseLength);
+        auto v = nimbrel::test::noise (responseLength, 3);
         for (size_t i = 0; i < v.size(); ++i)
-            v[i] = d (rng) * std::exp (-6.9f * static_cast<float> (i) / static_cast<float> (responseLength));
+            v[i] *= std::exp (-6.9f * static_cast<float> (i) / static_cast<float> (responseLength));
         return v;
     }();
     return ir;
@@ -35,15 +33,7 @@ const std::vector<float>& response()
 
 const std::vector<float>& input()
 {
-    static const std::vector<float> x = []
-    {
-        std::mt19937 rng (4);
-        std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-        std::vector<float> v (inputLength);
-        for (auto& s : v)
-            s = d (rng);
-        return v;
-    }();
+    static const std::vector<float> x = [] { return nimbrel::test::noise (inputLength, 4); }();
     return x;
 }
 

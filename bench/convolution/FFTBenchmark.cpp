@@ -1,23 +1,18 @@
 // Forward plus inverse real transform of N samples: ours (double inside, float at the boundary)
 // against FFTW in single and double precision, measured in the same run.
 #include "AudioFFT.h"
+#include "TestSignals.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <random>
 #include <vector>
 
 namespace
 {
 std::vector<float> noise (size_t n)
 {
-    std::mt19937 rng (1);
-    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    std::vector<float> v (n);
-    for (auto& x : v)
-        x = d (rng);
-    return v;
+    return nimbrel::test::noise (n, 1);
 }
 
 void ourFFT (benchmark::State& state)

@@ -6,6 +6,7 @@
 
 #include "NimbrelDsp.h"
 #include "PartitionModel.h"
+#include "TestSignals.h"
 #include "ir/ImpulseResponses.h"
 
 #include <benchmark/benchmark.h>
@@ -29,22 +30,14 @@ double cpuSeconds()
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;
 
-QVT::BaseProcessor& noProcessor()
-{
-    // The engine keeps a reference to its owner and never uses it.
-    alignas (std::max_align_t) static unsigned char storage[1]{};
-    return *reinterpret_cast<QVT::BaseProcessor*> (storage);
-}
-
 struct Rig
 {
-    explicit Rig (int blockSize) : block (blockSize), engine (std::make_unique<QVT::NimbrelDsp> (noProcessor()))
+    explicit Rig (int blockSize) : block (blockSize), engine (std::make_unique<QVT::NimbrelDsp>())
     {
         engine->prepareToPlay (rate, block, 2, 2);
         for (auto& ch : audio)
             ch.assign ((size_t)block, 0.0f);
-        for (size_t i = 0; i < (size_t)block; ++i)
-            audio[0][i] = audio[1][i] = (float)((i * 7919 % 1000) / 1000.0 - 0.5); // cheap broadband signal
+        audio[0] = audio[1] = nimbrel::test::noise ((size_t)block, 1, 0.5);
     }
 
     /** One block in place; returns its CPU time in seconds. */
@@ -65,7 +58,7 @@ struct Rig
     /** A damper change from the host, carried out after the usual wait. */
     void switchDamper (float value)
     {
-        engine->parameterChanged (2, value);
+        engine->parameterChanged (QVT::Parameters::damper, value);
         run (49152 + block);
     }
 
@@ -132,7 +125,7 @@ BENCHMARK (engineProcessing)
 double prepareSeconds (double sampleRate)
 {
     const double start = cpuSeconds();
-    QVT::NimbrelDsp engine (noProcessor());
+    QVT::NimbrelDsp engine;
     engine.prepareToPlay (sampleRate, 512, 2, 2);
     return cpuSeconds() - start;
 }

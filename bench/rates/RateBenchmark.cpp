@@ -34,20 +34,13 @@ double processCpuSeconds()
     return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
-QVT::BaseProcessor& noProcessor()
-{
-    // The engine keeps a reference to its owner and never uses it.
-    alignas (std::max_align_t) static unsigned char storage[1]{};
-    return *reinterpret_cast<QVT::BaseProcessor*> (storage);
-}
-
 /** CPU seconds of one engine's preparation with an empty store; the engine and its set are gone
     afterwards, so the next call is a first preparation again. */
 double firstPreparation (double rate)
 {
     if (QVT::PlateTailStore::liveSets() != 0)
         std::fprintf (stderr, "the store still holds a set: not a first preparation\n");
-    auto engine = std::make_unique<QVT::NimbrelDsp> (noProcessor());
+    auto engine = std::make_unique<QVT::NimbrelDsp>();
     const double start = processCpuSeconds();
     engine->prepareToPlay (rate, blockSize, 2, 2);
     return processCpuSeconds() - start;

@@ -13,6 +13,7 @@
 // (other programs' turns are not counted); zita-convolver's total adds its worker threads' time.
 
 #include "NimbrelDsp.h"
+#include "TestSignals.h"
 #include "ir/ImpulseResponses.h"
 
 #include <benchmark/benchmark.h>
@@ -42,16 +43,11 @@ double nowNs (clockid_t clock)
     return 1e9 * (double)t.tv_sec + (double)t.tv_nsec;
 }
 
+// The shared test noise, repeated: one second of it, read around.
 float testSignal (size_t sample)
 {
-    return (float)(((sample * 7919) % 1000) / 1000.0 - 0.5);
-}
-
-QVT::BaseProcessor& noProcessor()
-{
-    // The engine keeps a reference to its owner and never uses it.
-    alignas (std::max_align_t) static unsigned char storage[1]{};
-    return *reinterpret_cast<QVT::BaseProcessor*> (storage);
+    static const auto signal = nimbrel::test::noise (48000, 1, 0.5);
+    return signal[sample % signal.size()];
 }
 
 /** Block times and total CPU of one contender. */
@@ -77,12 +73,11 @@ struct BlockStats
 
 struct Engine
 {
-    Engine (int blockSize, Schedule schedule) :
-        block (blockSize), dsp (std::make_unique<QVT::NimbrelDsp> (noProcessor()))
+    Engine (int blockSize, Schedule schedule) : block (blockSize), dsp (std::make_unique<QVT::NimbrelDsp>())
     {
         dsp->setConvolutionSchedule (schedule);
         dsp->prepareToPlay (rate, block, 2, 2);
-        dsp->parameterChanged (2, (float)longestTail); // before the first block: applied at once
+        dsp->parameterChanged (QVT::Parameters::damper, (float)longestTail); // before the first block: applied at once
         for (auto& ch : audio)
             ch.assign ((size_t)block, 0.0f);
     }
@@ -174,7 +169,7 @@ void engineSchedules (benchmark::State& state)
         const float others[] = {8.0f, 7.0f, 6.0f};
         for (int s = 1; s < slots; ++s)
         {
-            engine->dsp->parameterChanged (2, others[s - 1]);
+            engine->dsp->parameterChanged (QVT::Parameters::damper, others[s - 1]);
             engine->run (s + 1 < slots ? 49152 + 2 * block : 49152 - 4 * block);
         }
     }

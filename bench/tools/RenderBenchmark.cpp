@@ -4,12 +4,12 @@
 // run, is the reference it is compared with.
 #include "AudioFileIO.h"
 #include "HostRig.h"
+#include "ParameterTable.h"
 #include "Render.h"
+#include "TestSignals.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
-
-#include <random>
 
 namespace
 {
@@ -21,11 +21,12 @@ const juce::AudioBuffer<float>& music()
     static const juce::AudioBuffer<float> audio = []
     {
         juce::AudioBuffer<float> a (2, seconds * (int)rate);
-        std::mt19937 rng (7);
-        std::uniform_real_distribution<float> d (-0.3f, 0.3f);
         for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto n = nimbrel::test::noise ((size_t)a.getNumSamples(), 7u + (uint32_t)ch, 0.3);
             for (int i = 0; i < a.getNumSamples(); ++i)
-                a.setSample (ch, i, d (rng) * (float)(0.5 + 0.5 * std::sin (i * 1.0e-4)));
+                a.setSample (ch, i, n[(size_t)i] * (float)(0.5 + 0.5 * std::sin (i * 1.0e-4)));
+        }
         return a;
     }();
     return audio;
@@ -48,7 +49,10 @@ void processBlocks (benchmark::State& state)
 {
     framework();
     QVT::HostRig rig (QVT::HostRig::Layout::stereoToStereo);
-    rig.setParameterText ("Damper", juce::String (state.range (0)));
+    if (auto error = rig.setParameterText (QVT::Parameters::describe (QVT::Parameters::damper).id,
+                                           juce::String (state.range (0)));
+        error.isNotEmpty())
+        state.SkipWithError (error.toRawUTF8());
     rig.prepare (rate, 512);
     juce::AudioBuffer<float> buffer (2, music().getNumSamples());
     for (auto _ : state)
@@ -77,7 +81,8 @@ void renderCommand (benchmark::State& state)
 {
     framework();
     QVT::Cli::Settings settings;
-    settings.parameterTexts.emplace_back ("Damper", juce::String (state.range (0)));
+    settings.parameterTexts.emplace_back (QVT::Parameters::describe (QVT::Parameters::damper).id,
+                                          juce::String (state.range (0)));
     double outputSeconds = 0.0;
     for (auto _ : state)
     {

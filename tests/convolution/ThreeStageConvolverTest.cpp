@@ -15,8 +15,8 @@ namespace
 void expectMatches (const std::vector<float>& actual, const std::vector<double>& expected, size_t from = 0)
 {
     ASSERT_EQ (actual.size(), expected.size());
-    for (size_t n = from; n < actual.size(); ++n)
-        ASSERT_NEAR (actual[n], expected[n], 5e-5 * (1.0 + std::abs (expected[n]))) << "sample " << n;
+    const auto at = nimbrel::test::firstMismatch (actual, expected, from, 5e-5);
+    ASSERT_EQ (at, nimbrel::test::none) << "sample " << at << ": " << actual[at] << ", not " << expected[at];
 }
 
 std::vector<float> impulseAt (size_t position)

@@ -32,8 +32,8 @@ TEST (EngineAllocation, processingAfterPreparationNeverAllocates)
         const size_t longest = (size_t)*std::max_element (hosting.blockSizes.begin(), hosting.blockSizes.end());
         EngineRig engine;
         engine.prepare (48000.0, hosting.maxBlock);
-        auto floats = copies<float> (noise (longest, 1, 0.5), 2);
-        Channels<double> doubles{noise (longest, 2, 0.5), noise (longest, 3, 0.5)};
+        auto floats = copies<float> (noise<double> (longest, 1, 0.5), 2);
+        Channels<double> doubles{noise<double> (longest, 2, 0.5), noise<double> (longest, 3, 0.5)};
 
         auto runCycles = [&] (int cycles, int firstCycle)
         {
@@ -41,11 +41,11 @@ TEST (EngineAllocation, processingAfterPreparationNeverAllocates)
             {
                 // Damper changes wait and then switch; power and the other controls move too.
                 if (cycle % hosting.damperEvery == 0)
-                    engine->parameterChanged (2, (float)(cycle / hosting.damperEvery % 10));
-                engine->parameterChanged (0, cycle % 7 == 3 ? 0.0f : 1.0f);
-                engine->parameterChanged (1, 0.1f * (float)(cycle % 10));
-                engine->parameterChanged (3, 0.1f * (float)(cycle % 11));
-                engine->parameterChanged (4, 0.05f * (float)(cycle % 20));
+                    engine->parameterChanged (QVT::Parameters::damper, (float)(cycle / hosting.damperEvery % 10));
+                engine->parameterChanged (QVT::Parameters::power, cycle % 7 == 3 ? 0.0f : 1.0f);
+                engine->parameterChanged (QVT::Parameters::bassCut, 0.1f * (float)(cycle % 10));
+                engine->parameterChanged (QVT::Parameters::delay, 0.1f * (float)(cycle % 11));
+                engine->parameterChanged (QVT::Parameters::mix, 0.05f * (float)(cycle % 20));
                 for (int n : hosting.blockSizes)
                 {
                     if (cycle % 2 == 0)
@@ -66,7 +66,7 @@ TEST (EngineAllocation, processingAfterPreparationNeverAllocates)
         engine.prepare (48000.0, hosting.maxBlock);
         {
             AllocationCounter counter;
-            engine->parameterChanged (2, 3.0f);
+            engine->parameterChanged (QVT::Parameters::damper, 3.0f);
             runCycles (hosting.cycles / 4, hosting.cycles + 1);
             EXPECT_EQ (counter.count(), 0u) << "blocks up to " << hosting.maxBlock;
         }

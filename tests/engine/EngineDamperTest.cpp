@@ -21,17 +21,17 @@ Channels<double> render (double rate, int block, size_t length, const Changes& c
 {
     EngineRig engine;
     if (selectionBeforePreparation >= 0.0f)
-        engine->parameterChanged (2, selectionBeforePreparation);
+        engine->parameterChanged (QVT::Parameters::damper, selectionBeforePreparation);
     engine.prepare (rate, block);
 
-    Channels<double> audio{noise (length, 3), noise (length, 4)};
+    Channels<double> audio{noise<double> (length, 3, 0.5), noise<double> (length, 4, 0.5)};
     Channels<double> empty (2);
     int index = 0;
     for (size_t start = 0; start < length; start += (size_t)block, ++index)
     {
         for (const auto& [at, value] : changes)
             if (at == index)
-                engine->parameterChanged (2, value);
+                engine->parameterChanged (QVT::Parameters::damper, value);
         if (zeroBlocksBetween)
         {
             const double meter = engine->getMeterValue (0);
@@ -84,8 +84,8 @@ TEST_P (DamperSwitch, happensAfterTheWaitFromTheLastChangeAndUsesTheLastValue)
     if (c.changes.size() > 1)
     {
         const auto lastOnly = render (c.rate, c.block, length, {c.changes.back()});
-        EXPECT_EQ (firstDifference (changed[0], lastOnly[0]), none);
-        EXPECT_EQ (firstDifference (changed[1], lastOnly[1]), none);
+        EXPECT_EQ (firstMismatch (changed[0], lastOnly[0]), none);
+        EXPECT_EQ (firstMismatch (changed[1], lastOnly[1]), none);
     }
 }
 
@@ -138,8 +138,8 @@ TEST (DamperSwitch, valueWithTheFirstBlockAfterPreparationReplacesTheLoadedTailO
         SCOPED_TRACE (std::to_string (c.prepared) + " then " + std::to_string (c.sent));
         const auto sent = render (48000.0, 512, length, {{0, c.sent}}, c.prepared);
         const auto preparedWithIt = render (48000.0, 512, length, {}, c.sent);
-        EXPECT_EQ (firstDifference (sent[0], preparedWithIt[0]), none);
-        EXPECT_EQ (firstDifference (sent[1], preparedWithIt[1]), none);
+        EXPECT_EQ (firstMismatch (sent[0], preparedWithIt[0]), none);
+        EXPECT_EQ (firstMismatch (sent[1], preparedWithIt[1]), none);
     }
 }
 
@@ -154,17 +154,17 @@ TEST (DamperSwitch, selectionsOutsideTheTailsTakeTheNearestTail)
 
     const size_t length = 14400;
     auto withFirstBlock = [&] (float value) { return render (48000.0, 512, length, {{0, value}}); };
-    EXPECT_NE (firstDifference (withFirstBlock (0.0f)[0], withFirstBlock (9.0f)[0]), none)
+    EXPECT_NE (firstMismatch (withFirstBlock (0.0f)[0], withFirstBlock (9.0f)[0]), none)
         << "tails must be told apart within the rendered time";
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        EXPECT_EQ (firstDifference (withFirstBlock (c.value)[0], withFirstBlock (c.same)[0]), none);
+        EXPECT_EQ (firstMismatch (withFirstBlock (c.value)[0], withFirstBlock (c.same)[0]), none);
     }
 
     // A value that is not a number changes nothing.
-    EXPECT_EQ (firstDifference (withFirstBlock (std::nanf (""))[0], render (48000.0, 512, length, {})[0]), none);
+    EXPECT_EQ (firstMismatch (withFirstBlock (std::nanf (""))[0], render (48000.0, 512, length, {})[0]), none);
 }
 
 TEST (DamperSwitch, preparationCarriesOutAWaitingChange)
@@ -173,26 +173,26 @@ TEST (DamperSwitch, preparationCarriesOutAWaitingChange)
     // preparation; it must not be switched to a second time when its wait would have ended.
     const double rate = 48000.0;
     const size_t length = 72000;
-    auto waiting = Channels<double>{noise (14400, 1), noise (14400, 2)};
-    auto after = Channels<double>{noise (length, 3), noise (length, 4)};
+    auto waiting = Channels<double>{noise<double> (14400, 1, 0.5), noise<double> (14400, 2, 0.5)};
+    auto after = Channels<double>{noise<double> (length, 3, 0.5), noise<double> (length, 4, 0.5)};
     auto direct = after;
 
     EngineRig a;
     a.prepare (rate, 256);
     a.process (waiting, 0, 9600);
-    a->parameterChanged (2, 9.0f);
+    a->parameterChanged (QVT::Parameters::damper, 9.0f);
     a.process (waiting, 9600, 4800);
     a.prepare (rate, 512);
     a.process (after);
 
     EngineRig b;
     b.prepare (rate, 256);
-    b->parameterChanged (2, 9.0f); // before any block: loaded at once, nothing waits
+    b->parameterChanged (QVT::Parameters::damper, 9.0f); // before any block: loaded at once, nothing waits
     b.prepare (rate, 512);
     b.process (direct);
 
-    EXPECT_EQ (firstDifference (after[0], direct[0]), none);
-    EXPECT_EQ (firstDifference (after[1], direct[1]), none);
+    EXPECT_EQ (firstMismatch (after[0], direct[0]), none);
+    EXPECT_EQ (firstMismatch (after[1], direct[1]), none);
 }
 
 TEST (DamperSwitch, emptyBlocksDoNotCountAsTime)
@@ -201,8 +201,8 @@ TEST (DamperSwitch, emptyBlocksDoNotCountAsTime)
     const Changes change{{10, 9.0f}};
     const auto plain = render (48000.0, 512, length, change);
     const auto withEmptyBlocks = render (48000.0, 512, length, change, -1.0f, true);
-    EXPECT_EQ (firstDifference (withEmptyBlocks[0], plain[0]), none);
-    EXPECT_EQ (firstDifference (withEmptyBlocks[1], plain[1]), none);
+    EXPECT_EQ (firstMismatch (withEmptyBlocks[0], plain[0]), none);
+    EXPECT_EQ (firstMismatch (withEmptyBlocks[1], plain[1]), none);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST (EngineLifecycle, preparingAgainKeepsTheReverberationUnlessTheConfiguration
     const size_t sound = 48000, played = 72000, after = 24000;
     auto makeInput = [&]
     {
-        Channels<double> audio{noise (played + after, 6), noise (played + after, 7)};
+        Channels<double> audio{noise<double> (played + after, 6, 0.5), noise<double> (played + after, 7, 0.5)};
         for (auto& ch : audio)
             std::fill (ch.begin() + (long)sound, ch.end(), 0.0);
         return audio;
@@ -74,7 +74,7 @@ void send (EngineRig& engine, const Settings& settings)
 /** A short stereo burst at the start, then silence. */
 Channels<double> burst (size_t length)
 {
-    Channels<double> audio{noise (length, 12), noise (length, 13)};
+    Channels<double> audio{noise<double> (length, 12, 0.5), noise<double> (length, 13, 0.5)};
     for (auto& ch : audio)
         std::fill (ch.begin() + 2400, ch.end(), 0.0);
     return audio;
@@ -146,7 +146,7 @@ TEST (EngineLifecycle, changedBlockSizeSoundsLikeAFreshEngine)
     EngineRig resized;
     resized.prepare (48000.0, 1024);
     send (resized, {{4, 1.0f}});
-    Channels<double> music{noise (96000, 14), noise (96000, 15)};
+    Channels<double> music{noise<double> (96000, 14, 0.5), noise<double> (96000, 15, 0.5)};
     resized.process (music);
     resized.prepare (48000.0, 8192);
     send (resized, settings);
@@ -181,7 +181,7 @@ TEST (EngineLifecycle, settingsWithTheFirstBlockHoldFromItsFirstSample)
         EngineRig engine;
         engine.prepare (48000.0, 512);
         send (engine, c.settings);
-        Channels<double> audio{noise (c.checked, 16), noise (c.checked, 17)};
+        Channels<double> audio{noise<double> (c.checked, 16, 0.5), noise<double> (c.checked, 17, 0.5)};
         const auto input = audio;
         engine.process (audio);
         for (size_t ch = 0; ch < 2; ++ch)
@@ -198,11 +198,11 @@ TEST (EngineLifecycle, blocksLongerThanPreparedAreProcessedInPreparedPieces)
     {
         EngineRig engine;
         engine.prepare (48000.0, 256);
-        Channels<double> audio{noise (length, 8), noise (length, 9)};
+        Channels<double> audio{noise<double> (length, 8, 0.5), noise<double> (length, 9, 0.5)};
         for (size_t start = 0; start < length; start += 1000)
         {
             if (start == 10000)
-                engine->parameterChanged (2, 9.0f); // the switch wait counts pieces alike
+                engine->parameterChanged (QVT::Parameters::damper, 9.0f); // the switch wait counts pieces alike
             if (pieces)
                 for (size_t p = 0; p < 1000; p += 256)
                     engine.process (audio, start + p, std::min<size_t> (256, 1000 - p));
@@ -214,8 +214,8 @@ TEST (EngineLifecycle, blocksLongerThanPreparedAreProcessedInPreparedPieces)
 
     const auto whole = run (false);
     const auto pieces = run (true);
-    EXPECT_EQ (firstDifference (whole[0], pieces[0]), none);
-    EXPECT_EQ (firstDifference (whole[1], pieces[1]), none);
+    EXPECT_EQ (firstMismatch (whole[0], pieces[0]), none);
+    EXPECT_EQ (firstMismatch (whole[1], pieces[1]), none);
 }
 
 TEST (EngineLifecycle, withoutAUsableRateAudioPassesUntouched)
@@ -224,13 +224,13 @@ TEST (EngineLifecycle, withoutAUsableRateAudioPassesUntouched)
     {
         SCOPED_TRACE (rate);
         EngineRig engine;
-        auto audio = Channels<double>{noise (4096, 1), noise (4096, 2)};
+        auto audio = Channels<double>{noise<double> (4096, 1, 0.5), noise<double> (4096, 2, 0.5)};
         const auto before = audio;
         engine.process (audio); // before any preparation
         engine.prepare (rate, 512);
         engine.process (audio);
-        EXPECT_EQ (firstDifference (audio[0], before[0]), none);
-        EXPECT_EQ (firstDifference (audio[1], before[1]), none);
+        EXPECT_EQ (firstMismatch (audio[0], before[0]), none);
+        EXPECT_EQ (firstMismatch (audio[1], before[1]), none);
         EXPECT_EQ (engine->getMeterValue (0), 0.0);
     }
 }

@@ -17,7 +17,7 @@ constexpr size_t twoSeconds = 96000; // the 50 ms smoothing has settled to 1e-17
 
 Channels<double> stereoNoise (size_t length, double amplitude = 0.5)
 {
-    return {noise (length, 1, amplitude), noise (length, 2, amplitude)};
+    return {noise<double> (length, 1, amplitude), noise<double> (length, 2, amplitude)};
 }
 
 /** Runs `audio` through a fresh stereo engine, after `setUp` on the first block. */
@@ -36,12 +36,12 @@ TEST (EngineOutput, mixBlendsTrimmedDryWithTrimmedWet)
     // Full wet from an engine at mix 1, then every mix must be K^2 (1 - m) dry + m (that output).
     const size_t length = twoSeconds + 4800;
     const auto input = stereoNoise (length);
-    const auto full = render (input, [] (auto& e) { e.parameterChanged (4, 1.0f); });
+    const auto full = render (input, [] (auto& e) { e.parameterChanged (QVT::Parameters::mix, 1.0f); });
 
     for (float mix : {0.0f, 0.5f})
     {
         SCOPED_TRACE ("mix " + std::to_string (mix));
-        const auto out = render (input, [mix] (auto& e) { e.parameterChanged (4, mix); });
+        const auto out = render (input, [mix] (auto& e) { e.parameterChanged (QVT::Parameters::mix, mix); });
         for (size_t ch = 0; ch < 2; ++ch)
             for (size_t n = twoSeconds; n < length; ++n)
             {
@@ -51,7 +51,7 @@ TEST (EngineOutput, mixBlendsTrimmedDryWithTrimmedWet)
     }
 
     // Mix 0 is the dry signal with a fixed +0.43 dB, and nothing else.
-    const auto dry = render (input, [] (auto& e) { e.parameterChanged (4, 0.0f); });
+    const auto dry = render (input, [] (auto& e) { e.parameterChanged (QVT::Parameters::mix, 0.0f); });
     for (size_t n = twoSeconds; n < length; ++n)
         ASSERT_NEAR (dry[0][n], 1.0504425579209997 * input[0][n], 1e-15);
 }
@@ -68,7 +68,7 @@ TEST (EngineOutput, powerFadesToDryAndResumesTheRunningReverberation)
     auto audio = input;
     engine.process (audio, 0, on); // reverberation running
 
-    engine->parameterChanged (0, 0.0f);
+    engine->parameterChanged (QVT::Parameters::power, 0.0f);
     EXPECT_EQ (engine->getMeterValue (0), 0.0);
     engine.process (audio, on, off - on);
     EXPECT_EQ (engine->getMeterValue (0), 0.0);
@@ -76,7 +76,7 @@ TEST (EngineOutput, powerFadesToDryAndResumesTheRunningReverberation)
         ASSERT_NEAR (audio[1][n], input[1][n], 1e-12) << "sample " << n;
 
     // Switched back on, the reverberation is the one that kept running meanwhile.
-    engine->parameterChanged (0, 1.0f);
+    engine->parameterChanged (QVT::Parameters::power, 1.0f);
     engine.process (audio, off, length - off);
     EXPECT_GT (engine->getMeterValue (0), 0.0);
     for (size_t n = length - 4800; n < length; ++n)
@@ -112,7 +112,7 @@ TEST (EngineOutput, preDelayGlidesWithFiftyMillisecondSmoothing)
 
     const size_t t0 = 24064, length = t0 + twoSeconds;
     const auto input = stereoNoise (length);
-    const double dryGain = trim * trim * (1 - (double)0.166f);
+    const double dryGain = trim * trim * (1 - (double)QVT::Parameters::describe (QVT::Parameters::mix).defaultValue);
     auto wetPart = [&] (const Channels<double>& out, size_t n) { return out[0][n] - dryGain * input[0][n]; };
 
     EngineRig a;
@@ -127,7 +127,7 @@ TEST (EngineOutput, preDelayGlidesWithFiftyMillisecondSmoothing)
         b.prepare (rate, 512);
         auto delayed = input;
         b.process (delayed, 0, t0);
-        b->parameterChanged (3, c.value);
+        b->parameterChanged (QVT::Parameters::delay, c.value);
         b.process (delayed, t0, length - t0);
 
         double peak = 0;
@@ -160,7 +160,7 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
 {
     const auto layout = GetParam();
     const size_t length = 24000;
-    const auto signal = noise (length, 5);
+    const auto signal = noise<double> (length, 5, 0.5);
     auto reference = copies<double> (signal, 2);
     EngineRig stereo;
     stereo.prepare (rate, 512);
@@ -170,7 +170,7 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
     const size_t channels = (size_t)std::max ({layout.inputs, layout.outputs, 1});
     auto audio = copies<double> (signal, channels);
     for (size_t ch = 1; ch < channels; ++ch)
-        audio[ch] = noise (length, 100 + (uint32_t)ch);
+        audio[ch] = noise<double> (length, 100 + (uint32_t)ch, 0.5);
     if (layout.inputs > 1 && layout.outputs > 1)
         audio[1] = signal;
     const auto before = audio;
@@ -182,11 +182,11 @@ TEST_P (EngineLayout, soundsLikeStereoWithTheSameInputOnBothChannels)
     const size_t written = (size_t)std::min (layout.outputs, 2);
     for (size_t ch = 0; ch < channels; ++ch)
     {
-        EXPECT_EQ (firstDifference (audio[ch], ch < written ? reference[ch] : before[ch]), none) << "channel " << ch;
+        EXPECT_EQ (firstMismatch (audio[ch], ch < written ? reference[ch] : before[ch]), none) << "channel " << ch;
     }
     if (written == 2)
     {
-        EXPECT_NE (firstDifference (audio[0], audio[1]), none) << "each channel has its own early reflections";
+        EXPECT_NE (firstMismatch (audio[0], audio[1]), none) << "each channel has its own early reflections";
     }
 }
 
@@ -203,7 +203,7 @@ TEST (EngineOutput, missingInputChannelsReadAsSilence)
         SCOPED_TRACE (layout.name);
         EngineRig engine;
         engine.prepare (rate, 512, layout.inputs, layout.outputs);
-        auto audio = copies<double> (noise (24000, 9), 3);
+        auto audio = copies<double> (noise<double> (24000, 9, 0.5), 3);
         const auto before = audio;
         engine.process (audio);
         for (size_t ch = 0; ch < 2; ++ch)
@@ -211,7 +211,7 @@ TEST (EngineOutput, missingInputChannelsReadAsSilence)
             for (double v : audio[ch])
                 ASSERT_TRUE (layout.inputs == 0 ? v == 0.0 : std::isfinite (v));
         }
-        EXPECT_EQ (firstDifference (audio[2], before[2]), none);
+        EXPECT_EQ (firstMismatch (audio[2], before[2]), none);
     }
 }
 

@@ -88,15 +88,15 @@ TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
     for (int ch = 0; ch < 2; ++ch)
     {
         x[ch].assign (length, 0.0);
-        auto a = noise (burst, 11u + (uint32_t)ch), b = noise (burst, 23u + (uint32_t)ch);
+        auto a = noise<double> (burst, 11u + (uint32_t)ch, 0.5), b = noise<double> (burst, 23u + (uint32_t)ch, 0.5);
         std::copy (a.begin(), a.end(), x[ch].begin());
         std::copy (b.begin(), b.end(), x[ch].begin() + (long)secondBurst);
     }
 
     EngineRig engine;
-    engine->parameterChanged (2, 0.0f); // shortest tail, chosen before the first preparation
+    engine->parameterChanged (QVT::Parameters::damper, 0.0f); // shortest tail, chosen before the first preparation
     engine.prepare (rate, 512);
-    engine->parameterChanged (1, bassCut);
+    engine->parameterChanged (QVT::Parameters::bassCut, bassCut);
     Channels<double> audio{x[0], x[1]};
     engine.process (audio, 300);
 
@@ -112,7 +112,8 @@ TEST (EngineReference, stereoOutputMatchesThePlainSignalPath)
         v = std::abs (v) < 1e-30 ? 0.0 : (double)(float)v;
 
     const auto tail = widen (QVT::IR::tail (48000, 0));
-    const double mix = (double)0.166f, gain[2] = {(double)std::pow (10.0f, -0.325059f / 20.0f), 1.0};
+    const double mix = (double)QVT::Parameters::describe (QVT::Parameters::mix).defaultValue,
+                 gain[2] = {(double)std::pow (10.0f, -0.325059f / 20.0f), 1.0};
     const double rateGain = 0.6894455931709226;
 
     for (int ch = 0; ch < 2; ++ch)

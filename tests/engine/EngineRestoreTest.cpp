@@ -24,11 +24,11 @@ struct Values
 
 void send (QVT::NimbrelDsp& engine, const Values& v)
 {
-    engine.parameterChanged (0, v.power);
-    engine.parameterChanged (1, v.bassCut);
-    engine.parameterChanged (2, v.damper);
-    engine.parameterChanged (3, v.delay);
-    engine.parameterChanged (4, v.mix);
+    engine.parameterChanged (QVT::Parameters::power, v.power);
+    engine.parameterChanged (QVT::Parameters::bassCut, v.bassCut);
+    engine.parameterChanged (QVT::Parameters::damper, v.damper);
+    engine.parameterChanged (QVT::Parameters::delay, v.delay);
+    engine.parameterChanged (QVT::Parameters::mix, v.mix);
 }
 
 void restore (QVT::NimbrelDsp& engine, const Values& v)
@@ -64,7 +64,7 @@ Channels<double> impulseAfter (size_t silence, size_t length)
 
 Channels<double> noiseFor (size_t length, size_t burst = ~size_t (0))
 {
-    Channels<double> audio{noise (length, 5), noise (length, 6)};
+    Channels<double> audio{noise<double> (length, 5, 0.5), noise<double> (length, 6, 0.5)};
     for (auto& channel : audio)
         std::fill (channel.begin() + (ptrdiff_t)std::min (burst, length), channel.end(), 0.0);
     return audio;
@@ -120,7 +120,7 @@ TEST (Restore, beforeAnyReverberationSoundsAsIfPreparedWithTheValues)
          [] (EngineRig& e, size_t at)
          {
              if (at == 1024)
-                 e->parameterChanged (2, 0.0f);
+                 e->parameterChanged (QVT::Parameters::damper, 0.0f);
          }},
     };
     for (const auto& c : cases)
@@ -167,12 +167,12 @@ TEST (Restore, whileReverberationSoundsSwitchesTheDamperWithoutTheWait)
         [&] (EngineRig& e, size_t start)
         {
             if (start == at - knobWait)
-                e->parameterChanged (2, 9.0f);
+                e->parameterChanged (QVT::Parameters::damper, 9.0f);
         });
 
-    EXPECT_EQ (firstDifference (byRestore[0], plain[0]), at + tenth + 1);
-    EXPECT_EQ (firstDifference (byRestore[0], byKnob[0]), none);
-    EXPECT_EQ (firstDifference (byRestore[1], byKnob[1]), none);
+    EXPECT_EQ (firstMismatch (byRestore[0], plain[0]), at + tenth + 1);
+    EXPECT_EQ (firstMismatch (byRestore[0], byKnob[0]), none);
+    EXPECT_EQ (firstMismatch (byRestore[1], byKnob[1]), none);
 
     // No click: the new slot rises from silence, so its first millisecond stays far below the
     // difference it makes a second later.
@@ -221,7 +221,7 @@ TEST (Restore, damperWaitCountsSamplesWhateverTheBlockSizes)
                                    {
                                        if (sentAt == 0 && start >= at)
                                        {
-                                           changedEngine->parameterChanged (2, 9.0f);
+                                           changedEngine->parameterChanged (QVT::Parameters::damper, 9.0f);
                                            sentAt = start;
                                        }
                                    });
@@ -239,9 +239,9 @@ TEST (Restore, damperWaitCountsSamplesWhateverTheBlockSizes)
                              [&] (size_t start)
                              {
                                  if (start == at)
-                                     engine->parameterChanged (2, 9.0f);
+                                     engine->parameterChanged (QVT::Parameters::damper, 9.0f);
                                  if (start == at + 512 * 10)
                                      restore (*engine, Values{});
                              });
-    EXPECT_EQ (firstDifference (audio[0], plain[0]), none);
+    EXPECT_EQ (firstMismatch (audio[0], plain[0]), none);
 }

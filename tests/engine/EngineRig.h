@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NimbrelDsp.h"
+#include "TestSignals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,28 +17,12 @@ namespace nimbrel::test
 template <typename Sample>
 using Channels = std::vector<std::vector<Sample>>;
 
-/** Deterministic white noise in [-amplitude, amplitude). */
-inline std::vector<double> noise (size_t length, uint32_t seed, double amplitude = 0.5)
-{
-    std::vector<double> out (length);
-    uint32_t state = seed * 2654435761u + 1u;
-    for (auto& x : out)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        x = amplitude * ((double)state / 2147483648.0 - 1.0);
-    }
-    return out;
-}
-
 /** The reverb engine driven as the processor drives it: prepare, parameter changes before a
-    block, blocks processed in place. The engine never touches its owning processor, so it gets
-    a stand-in reference. */
+    block, blocks processed in place. */
 class EngineRig
 {
 public:
-    EngineRig() : engine (std::make_unique<QVT::NimbrelDsp> (noProcessor())) {}
+    EngineRig() : engine (std::make_unique<QVT::NimbrelDsp>()) {}
 
     QVT::NimbrelDsp& operator*() noexcept { return *engine; }
     QVT::NimbrelDsp* operator->() noexcept { return engine.get(); }
@@ -83,26 +68,8 @@ private:
     void call (int n, float* const* p) { engine->processFloat (n, p, p); }
     void call (int n, double* const* p) { engine->processDouble (n, p, p); }
 
-    static QVT::BaseProcessor& noProcessor()
-    {
-        alignas (std::max_align_t) static unsigned char storage[1]{};
-        return *reinterpret_cast<QVT::BaseProcessor*> (storage);
-    }
-
     std::unique_ptr<QVT::NimbrelDsp> engine;
 };
-
-/** Index of the first sample where a and b differ (NaN never equals), or `none`. */
-constexpr size_t none = ~size_t (0);
-template <typename Sample>
-size_t firstDifference (const std::vector<Sample>& a, const std::vector<Sample>& b, size_t from = 0)
-{
-    const size_t n = std::min (a.size(), b.size());
-    for (size_t i = from; i < n; ++i)
-        if (!(a[i] == b[i]))
-            return i;
-    return a.size() == b.size() ? none : n;
-}
 
 /** Where a switched slot is first heard: the first sample at which a and b differ by more than
     the float rounding that the switch's own bookkeeping brings (the fading slots are summed,

@@ -22,11 +22,11 @@ Channels<float> render (Schedule schedule, const Hosting& hosting)
     EngineRig engine;
     engine->setConvolutionSchedule (schedule);
     engine.prepare (44100.0, hosting.maximumBlock);
-    engine->parameterChanged (2, 9.0f); // with the first block: switched at once
+    engine->parameterChanged (QVT::Parameters::damper, 9.0f); // with the first block: switched at once
 
     // Long enough for the last two tails loaded to ring out to their ends.
     const size_t length = 9 * 44100;
-    Channels<float> audio = copies<float> (noise (length, 21), 2);
+    Channels<float> audio = copies<float> (noise<double> (length, 21, 0.5), 2);
     const std::pair<size_t, float> changes[] = {{1000, 2.0f}, {52000, 6.0f}, {103000, 0.0f}, {104000, 5.0f}};
     size_t call = 0;
     for (size_t start = 0; start < length; ++call)
@@ -34,7 +34,7 @@ Channels<float> render (Schedule schedule, const Hosting& hosting)
         const size_t n = std::min (hosting.blocks[call % hosting.blocks.size()], length - start);
         for (const auto& [at, value] : changes)
             if (at >= start && at < start + n)
-                engine->parameterChanged (2, value);
+                engine->parameterChanged (QVT::Parameters::damper, value);
         engine.process (audio, start, n, (int)n);
         start += n;
     }
@@ -50,7 +50,7 @@ TEST (EngineSchedule, spreadLateStageGivesTheSameSamplesAcrossDamperSwitches)
         const auto whole = render (Schedule::whole, hosting);
         const auto spread = render (Schedule::spread, hosting);
         for (size_t ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (firstDifference (whole[ch], spread[ch]), none)
+            EXPECT_EQ (firstMismatch (whole[ch], spread[ch]), none)
                 << "channel " << ch << ", blocks up to " << hosting.maximumBlock;
     }
 }

@@ -10,24 +10,13 @@ using namespace nimbrel::test;
 
 namespace
 {
-class EditorTest : public ::testing::Test
+class EditorTest : public EditorFixture
 {
 protected:
-    void SetUp() override
+    void prepareEditor() override
     {
-        clearSettings();
-        processor = makeProcessor();
-        ASSERT_NE (processor, nullptr);
-        editor = makeEditor (*processor);
-        ASSERT_NE (editor, nullptr);
         editor->menu.services.showMenu = [this] (const juce::PopupMenu&, QVT::DesktopServices::MenuResult)
         { ++menusShown; };
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
     }
 
     QVT::Toggle& lamp() { return *editor->toggles[0]; }
@@ -38,15 +27,16 @@ protected:
     }
     bool showsLitPanel() const { return editor->background.getImage() == editor->backgroundOn; }
 
-    std::unique_ptr<QVT::NimbrelProcessor> processor;
-    std::unique_ptr<QVT::NimbrelEditor> editor;
     int menusShown = 0;
 };
 } // namespace
 
 TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
 {
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1280, 264));
+    namespace Layout = QVT::Artwork::Layout;
+    const juce::Rectangle<int> whole (0, 0, Layout::panelWidth, Layout::panelHeight + Layout::footerHeight);
+    const juce::Rectangle<int> panel (0, 0, Layout::panelWidth, Layout::panelHeight);
+    EXPECT_EQ (editor->getBounds(), whole);
     EXPECT_TRUE (editor->isOpaque());
 
     struct Placement
@@ -56,17 +46,17 @@ TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
         juce::Rectangle<int> bounds;
     };
     const Placement placements[] = {
-        {"background", &editor->background, {0, 0, 1280, 235}},
-        {"banner", &editor->bannerButton, {2, 237, 171, 27}},
-        {"settings", &editor->settingsButton, {1234, 236, 23, 27}},
-        {"about", &editor->about, {0, 0, 1280, 235}},
-        {"about hot spot", &editor->aboutButton, {569, 34, 140, 35}},
-        {"bass cut", editor->knobs[0], {161, 86, 115, 115}},
-        {"damper", editor->knobs[1], {326, 86, 115, 115}},
-        {"pre-delay", editor->knobs[2], {841, 86, 115, 115}},
-        {"dry/wet", editor->knobs[3], {1006, 86, 115, 115}},
-        {"lamp", editor->toggles[0], {756, 33, 25, 25}},
-        {"needle", editor->meters[0], {504, 96, 275, 86}},
+        {"background", &editor->background, panel},
+        {"banner", &editor->bannerButton, Layout::bannerButton},
+        {"settings", &editor->settingsButton, Layout::settingsButton},
+        {"about", &editor->about, panel},
+        {"about hot spot", &editor->aboutButton, Layout::productName},
+        {"bass cut", editor->knobs[0], Layout::knobWells[0]},
+        {"damper", editor->knobs[1], Layout::knobWells[1]},
+        {"pre-delay", editor->knobs[2], Layout::knobWells[2]},
+        {"dry/wet", editor->knobs[3], Layout::knobWells[3]},
+        {"lamp", editor->toggles[0], Layout::lampSocket},
+        {"needle", editor->meters[0], Layout::meterWindow},
     };
     auto check = [&]
     {
@@ -79,7 +69,7 @@ TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
     check();
 
     editor->setBounds (40, 30, 1500, 400);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1280, 264));
+    EXPECT_EQ (editor->getBounds(), whole);
     check();
 
     // Back to front: about, background, footer buttons, hot spot, then the product's controls.
@@ -108,16 +98,16 @@ TEST_F (EditorTest, largestSizeDoublesTheWindowButNotTheLayout)
 
 TEST_F (EditorTest, controlsAreBoundToTheirParameters)
 {
-    const char* ids[] = {"BassCut", "Damper", "Delay", "Mix"};
-    const int indices[] = {1, 2, 3, 4};
+    using namespace QVT::Parameters;
+    const Index indices[] = {bassCut, damper, delay, mix};
     for (int i = 0; i < 4; ++i)
     {
-        SCOPED_TRACE (ids[i]);
-        EXPECT_EQ (editor->knobs[i]->getComponentID(), ids[i]);
+        SCOPED_TRACE (describe (indices[i]).id);
+        EXPECT_EQ (editor->knobs[i]->getComponentID(), describe (indices[i]).id);
         EXPECT_EQ (editor->getControlParameterIndex (*editor->knobs[i]), indices[i]);
     }
-    EXPECT_EQ (lamp().getComponentID(), "Power");
-    EXPECT_EQ (editor->getControlParameterIndex (lamp()), 0);
+    EXPECT_EQ (lamp().getComponentID(), describe (power).id);
+    EXPECT_EQ (editor->getControlParameterIndex (lamp()), power);
     EXPECT_EQ (editor->getControlParameterIndex (editor->background), -1);
     EXPECT_EQ (editor->getControlParameterIndex (editor->settingsButton), -1);
 
@@ -147,22 +137,24 @@ TEST_F (EditorTest, linearDragCoversTheRangeInTheChosenDistance)
         editor->menu.setKnobSensitivity (c.sensitivity);
         EXPECT_EQ (mix.getMouseDragSensitivity(), c.pixels);
 
-        setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
+        setParameter (*processor, QVT::Parameters::mix, 0.0f);
         mouse.drag (centre, {centre.translated (0, -(c.pixels - 1))});
         EXPECT_LT (mix.getValue(), 1.0);
         EXPECT_NEAR (mix.getValue(), (c.pixels - 1) / (double)c.pixels, 1e-6);
 
-        setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
+        setParameter (*processor, QVT::Parameters::mix, 0.0f);
         mouse.drag (centre, {centre.translated (0, -c.pixels)});
         EXPECT_DOUBLE_EQ (mix.getValue(), 1.0);
     }
 
     // Right and up add up: 107 + 108 = 215 pixels.
     editor->menu.setKnobSensitivity (QVT::Menu::sensitivityNormal);
-    setParameter (*processor, QVT::NimbrelProcessor::mix, 0.0f);
+    setParameter (*processor, QVT::Parameters::mix, 0.0f);
     mouse.drag (centre, {centre.translated (107, -108)});
     EXPECT_DOUBLE_EQ (mix.getValue(), 1.0);
-    EXPECT_FLOAT_EQ (processor->valueTreeState.getParameter ("Mix")->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (
+        processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::mix))->getValue(),
+        1.0f);
 
     // Left and down lower it, stopping at the minimum.
     mouse.drag (centre, {centre.translated (-100, 200)});
@@ -172,7 +164,7 @@ TEST_F (EditorTest, linearDragCoversTheRangeInTheChosenDistance)
 TEST_F (EditorTest, switchingKnobModeKeepsTheValue)
 {
     auto& delay = *editor->knobs[2];
-    setParameter (*processor, QVT::NimbrelProcessor::delay, 0.3f);
+    setParameter (*processor, QVT::Parameters::delay, 0.3f);
     editor->menu.setKnobMode (QVT::Menu::knobCircular);
     for (auto* knob : editor->knobs)
         EXPECT_EQ (knob->getSliderStyle(), juce::Slider::Rotary);
@@ -190,7 +182,7 @@ TEST_F (EditorTest, lampClickAndAutomationSwapLampAndPanelTogether)
     EXPECT_EQ (lamp().getFrameIndex(), 1); // inverted strip: the lit lamp is the second frame
     EXPECT_TRUE (showsLitPanel());
 
-    auto* power = processor->valueTreeState.getParameter ("Power");
+    auto* power = processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::power));
     Mouse mouse (*editor);
     const auto lampCentre = lamp().getBounds().getCentre();
 
@@ -229,7 +221,7 @@ TEST_F (EditorTest, lampClickAndAutomationSwapLampAndPanelTogether)
     EXPECT_EQ (lamp().getFrameIndex(), 0);
     EXPECT_FALSE (showsLitPanel());
 
-    setParameter (*processor, QVT::NimbrelProcessor::power, 1.0f);
+    setParameter (*processor, QVT::Parameters::power, 1.0f);
     EXPECT_EQ (lamp().getFrameIndex(), 1);
     EXPECT_TRUE (showsLitPanel());
 }
@@ -238,7 +230,7 @@ TEST (EditorOpening, withPowerOffShowsTheUnlitPanelAtOnce)
 {
     clearSettings();
     auto processor = makeProcessor();
-    setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
+    setParameter (*processor, QVT::Parameters::power, 0.0f);
     auto editor = makeEditor (*processor);
     EXPECT_FALSE (editor->toggles[0]->getToggleState());
     EXPECT_EQ (editor->toggles[0]->getFrameIndex(), 0);
@@ -306,9 +298,11 @@ TEST_F (EditorTest, aboutPanelComesForwardAndGoesBackOnAClick)
 
 TEST_F (EditorTest, timerMovesTheNeedleToTheEnginesMeter)
 {
-    auto fake = std::make_unique<FakeDsp> (*processor);
+    editor.reset();
+    auto fake = std::make_unique<FakeDsp>();
     auto* engine = fake.get();
-    processor->dsp = std::move (fake);
+    processor = makeProcessor (std::move (fake));
+    editor = makeEditor (*processor);
 
     EXPECT_TRUE (editor->isTimerRunning());
     EXPECT_EQ (editor->getTimerInterval(), 41);
@@ -332,17 +326,16 @@ TEST (SeveralEditors, eachFollowsItsOwnInstanceAndClosesCleanly)
     std::vector<std::unique_ptr<QVT::NimbrelEditor>> editors;
     for (int i = 0; i < count; ++i)
     {
-        processors.push_back (makeProcessor());
-        auto fake = std::make_unique<FakeDsp> (*processors.back());
+        auto fake = std::make_unique<FakeDsp>();
         engines.push_back (fake.get());
-        processors.back()->dsp = std::move (fake);
+        processors.push_back (makeProcessor (std::move (fake)));
         editors.push_back (makeEditor (*processors.back()));
         editors.back()->addToDesktop (0);
         editors.back()->setVisible (true);
         engines.back()->meter = 0.2 * (i + 1);
     }
 
-    setParameter (*processors[1], QVT::NimbrelProcessor::power, 0.0f);
+    setParameter (*processors[1], QVT::Parameters::power, 0.0f);
     pumpUntil (
         [&]
         {

@@ -62,9 +62,11 @@ void clearSettings()
     settingsFile().getParentDirectory().deleteFile();
 }
 
-std::unique_ptr<QVT::NimbrelProcessor> makeProcessor()
+std::unique_ptr<QVT::NimbrelProcessor> makeProcessor (std::unique_ptr<QVT::BaseDsp> engine)
 {
     EXPECT_TRUE (homeReady);
+    if (engine != nullptr)
+        return QVT::createNimbrelPlugin (std::move (engine));
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     auto* nimbrel = dynamic_cast<QVT::NimbrelProcessor*> (processor.get());
     if (nimbrel == nullptr)
@@ -133,7 +135,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 
 void setParameter (QVT::BaseProcessor& processor, int index, float normalisedValue)
 {
-    auto* parameter = processor.valueTreeState.getParameter (processor.parameterIds[index]);
+    auto* parameter = processor.getParameterTree().getParameter (processor.getParameterId (index));
     ASSERT_NE (parameter, nullptr);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (normalisedValue);

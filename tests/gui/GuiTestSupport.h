@@ -2,15 +2,15 @@
 
 #include "BaseDsp.h"
 #include "NimbrelEditor.h"
+#include "NimbrelPlugin.h"
 #include "NimbrelProcessor.h"
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace nimbrel::test
 {
@@ -24,11 +24,41 @@ juce::File settingsFile();
 /** Removes the settings folder, so the next editor opens with the defaults. */
 void clearSettings();
 
-/** A processor made the way a host makes it. */
-std::unique_ptr<QVT::NimbrelProcessor> makeProcessor();
+/** A processor made the way a host makes it; with an engine, driving that one instead of the reverb. */
+std::unique_ptr<QVT::NimbrelProcessor> makeProcessor (std::unique_ptr<QVT::BaseDsp> engine = nullptr);
 
 /** The processor's editor, made the way a host makes it. */
 std::unique_ptr<QVT::NimbrelEditor> makeEditor (QVT::NimbrelProcessor& processor);
+
+/** The GUI tests' fixture: a processor made as a host makes it and its editor, with the settings
+    file removed before and after and the process-wide GUI size reset. */
+class EditorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearSettings();
+        processor = makeProcessor();
+        ASSERT_NE (processor, nullptr);
+        editor = makeEditor (*processor);
+        ASSERT_NE (editor, nullptr);
+        prepareEditor();
+    }
+
+    /** A fixture's own set-up of the editor (its desktop services), after the editor is made. */
+    virtual void prepareEditor() {}
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        clearSettings();
+    }
+
+    std::unique_ptr<QVT::NimbrelProcessor> processor;
+    std::unique_ptr<QVT::NimbrelEditor> editor;
+};
 
 /** Dispatches pending messages (timers, async updates) for about this long. */
 void pumpMessages (int milliseconds);

@@ -62,15 +62,11 @@ std::vector<int> tickedIds (const juce::PopupMenu& menu)
 }
 
 /** An editor whose desktop services only record what would have opened. */
-class MenuTest : public ::testing::Test
+class MenuTest : public EditorFixture
 {
 protected:
-    void SetUp() override
+    void prepareEditor() override
     {
-        clearSettings();
-        processor = makeProcessor();
-        editor = makeEditor (*processor);
-        ASSERT_NE (editor, nullptr);
         auto& services = editor->menu.services;
         services.openUrl = [this] (const juce::URL& url) { urls.add (url.toString (true)); };
         services.openFile = [this] (const juce::File& file) { files.add (file.getFullPathName()); };
@@ -88,17 +84,8 @@ protected:
         { pendingFile = std::move (result); };
     }
 
-    void TearDown() override
-    {
-        editor.reset();
-        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-        clearSettings();
-    }
-
     bool nothingOpened() const { return urls.isEmpty() && files.isEmpty() && messages.isEmpty() && !pendingFile; }
 
-    std::unique_ptr<QVT::NimbrelProcessor> processor;
-    std::unique_ptr<QVT::NimbrelEditor> editor;
     juce::StringArray urls, files, messages;
     juce::Component* messageOwner = nullptr;
     std::vector<std::vector<Row>> shownMenus;
@@ -321,8 +308,7 @@ TEST (PluginInfo, textOfAnUnpreparedInstanceShowsZeros)
 
 TEST (PluginInfo, textOfAPreparedInstanceShowsItsLastPreparation)
 {
-    auto processor = makeProcessor();
-    processor->dsp = std::make_unique<FakeDsp> (*processor);
+    auto processor = makeProcessor (std::make_unique<FakeDsp>());
     processor->setPlayConfigDetails (2, 2, 48000.0, 512);
     processor->prepareToPlay (48000.0, 512);
 

@@ -9,15 +9,11 @@ using namespace nimbrel::test;
 
 namespace
 {
-class PresetTest : public ::testing::Test
+class PresetTest : public EditorFixture
 {
 protected:
-    void SetUp() override
+    void prepareEditor() override
     {
-        clearSettings();
-        processor = makeProcessor();
-        editor = makeEditor (*processor);
-        ASSERT_NE (editor, nullptr);
         editor->menu.services.chooseFileToSave = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
         { result (chosen); };
         chosen = testHome().getChildFile ("Documents/preset.h");
@@ -27,7 +23,7 @@ protected:
 
     void TearDown() override
     {
-        editor.reset();
+        EditorFixture::TearDown();
         chosen.getParentDirectory().deleteRecursively();
     }
 
@@ -40,8 +36,6 @@ protected:
         return bytes.toString().toStdString();
     }
 
-    std::unique_ptr<QVT::NimbrelProcessor> processor;
-    std::unique_ptr<QVT::NimbrelEditor> editor;
     juce::File chosen;
 };
 
@@ -53,13 +47,13 @@ TEST_F (PresetTest, listsKnobsThenTogglesWithCrLfLineEnds)
 {
     EXPECT_EQ (save(), defaults);
 
-    setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
+    setParameter (*processor, QVT::Parameters::power, 0.0f);
     EXPECT_EQ (save(),
                "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 4\r\nDelay: 0\r\nMix: 0.166\r\nPower: 0 Off\r\n");
 
-    setParameter (*processor, QVT::NimbrelProcessor::mix, 1.0f / 3.0f);
-    setParameter (*processor, QVT::NimbrelProcessor::damper, 1.0f);
-    setParameter (*processor, QVT::NimbrelProcessor::delay, 0.25f);
+    setParameter (*processor, QVT::Parameters::mix, 1.0f / 3.0f);
+    setParameter (*processor, QVT::Parameters::damper, 1.0f);
+    setParameter (*processor, QVT::Parameters::delay, 0.25f);
     EXPECT_EQ (
         save(),
         "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 9\r\nDelay: 0.25\r\nMix: 0.333333\r\nPower: 0 Off\r\n");
@@ -67,9 +61,9 @@ TEST_F (PresetTest, listsKnobsThenTogglesWithCrLfLineEnds)
 
 TEST_F (PresetTest, savingTwiceLeavesOnlyTheSecondListing)
 {
-    setParameter (*processor, QVT::NimbrelProcessor::delay, 0.5f);
+    setParameter (*processor, QVT::Parameters::delay, 0.5f);
     save();
-    setParameter (*processor, QVT::NimbrelProcessor::delay, 0.0f);
+    setParameter (*processor, QVT::Parameters::delay, 0.0f);
     EXPECT_EQ (save(), defaults);
     EXPECT_EQ (chosen.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
@@ -77,7 +71,7 @@ TEST_F (PresetTest, savingTwiceLeavesOnlyTheSecondListing)
 TEST_F (PresetTest, aFailedWriteLeavesTheOldFileWhole)
 {
     ASSERT_EQ (save(), defaults);
-    setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
+    setParameter (*processor, QVT::Parameters::power, 0.0f);
     {
         // The listing is longer than the limit, so its write stops part-way.
         FileSizeLimit limit (40);

@@ -58,19 +58,19 @@ TEST (Screenshots, editorInEachStateAtSizesMAndXL)
         const auto width = juce::roundToInt (1280 * scale);
         const auto height = juce::roundToInt (264 * scale);
 
-        setParameter (*processor, QVT::NimbrelProcessor::power, 1.0f);
-        setParameter (*processor, QVT::NimbrelProcessor::mix, 0.6f);
+        setParameter (*processor, QVT::Parameters::power, 1.0f);
+        setParameter (*processor, QVT::Parameters::mix, 0.6f);
         editor->meters[0]->setValue (0.62);
         auto on = render (*editor, scale);
         EXPECT_EQ (on.getWidth(), width);
         EXPECT_EQ (on.getHeight(), height);
         writePng (on, "editor-power-on" + size);
 
-        setParameter (*processor, QVT::NimbrelProcessor::power, 0.0f);
+        setParameter (*processor, QVT::Parameters::power, 0.0f);
         editor->meters[0]->setValue (0.0);
         writePng (render (*editor, scale), "editor-power-off" + size);
 
-        setParameter (*processor, QVT::NimbrelProcessor::power, 1.0f);
+        setParameter (*processor, QVT::Parameters::power, 1.0f);
         editor->about.toFront (false);
         writePng (render (*editor, scale), "editor-about" + size);
         editor->about.toBack();

@@ -74,10 +74,11 @@ TEST (Knob, frameFollowsValueLinearlyOverTheRange)
 
 TEST (Knob, paintsItsFrameAtHalfScaleAndNothingElse)
 {
-    QVT::Knob knob ("KnobBig_png", 101, {161, 86, 115, 115}, false);
+    const auto well = QVT::Artwork::Layout::knobWells[0];
+    QVT::Knob knob ("KnobBig_png", QVT::Artwork::Layout::knobFrames, well, false);
     knob.setRange (0.0, 1.0);
     knob.setValue (0.25, juce::dontSendNotification);
-    EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (161, 86, 115, 115));
+    EXPECT_EQ (knob.getBounds(), well);
     EXPECT_TRUE (samePixels (render (knob), expectedFrame (knob.image, 25, 230, 115, 115)));
 }
 
@@ -117,7 +118,7 @@ TEST (Meter, repaintsOnlyWhenTheValueChangesAndLimitsIt)
 
 TEST (ImageMeter, needleFrameIsTruncatedHundredthsOfTheValue)
 {
-    QVT::ImageMeter meter ("VUNeedle_png", 101, {504, 96, 275, 86});
+    QVT::ImageMeter meter ("VUNeedle_png", QVT::Artwork::Layout::needleFrames, QVT::Artwork::Layout::meterWindow);
     ASSERT_EQ (meter.frameWidth, 550);
     ASSERT_EQ (meter.frameHeight, 172);
 
@@ -135,8 +136,9 @@ TEST (ImageMeter, needleFrameIsTruncatedHundredthsOfTheValue)
 
 TEST (Toggle, invertedChoosesWhichFrameShowsOn)
 {
-    QVT::Toggle toggle ("Power_png", 756, 33, 25);
-    EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (756, 33, 25, 25));
+    const auto socket = QVT::Artwork::Layout::lampSocket;
+    QVT::Toggle toggle ("Power_png", socket.getX(), socket.getY(), socket.getWidth());
+    EXPECT_EQ (toggle.getBounds(), socket);
     ASSERT_EQ (toggle.frameHeight, 50);
 
     for (auto inverted : {false, true})

@@ -1,3 +1,4 @@
+#include "ParameterTable.h"
 #include "HostedPlugin.h"
 #include "StateDamage.h"
 
@@ -59,8 +60,10 @@ TEST_P (DamagedState, isRefusedAndThePluginKeepsItsSettings)
     plugin->prepareToPlay (48000.0, 64);
     // Values away from the defaults, and on Damper's steps, so that the host's copy is exact.
     for (auto* p : plugin->getParameters())
-        if (p->getName (64) == "Damper" || p->getName (64) == "Mix")
-            p->setValueNotifyingHost (p->getName (64) == "Damper" ? 1.0f : 0.75f);
+        if (p->getName (64) == QVT::Parameters::describe (QVT::Parameters::damper).id ||
+            p->getName (64) == QVT::Parameters::describe (QVT::Parameters::mix).id)
+            p->setValueNotifyingHost (
+                p->getName (64) == QVT::Parameters::describe (QVT::Parameters::damper).id ? 1.0f : 0.75f);
     ASSERT_TRUE (runBlocksWithFiniteOutput (*plugin));
 
     juce::MemoryBlock saved;

@@ -1,3 +1,4 @@
+#include "ParameterTable.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -139,9 +140,9 @@ TEST_P (PluginBinary, stateRoundTripsThroughTheHostInterface)
 
     auto source = load();
     ASSERT_NE (source, nullptr);
-    find (*source, "Power")->setValueNotifyingHost (0.0f);
-    find (*source, "Damper")->setValueNotifyingHost (1.0f);
-    find (*source, "Mix")->setValueNotifyingHost (0.75f);
+    find (*source, QVT::Parameters::describe (QVT::Parameters::power).id)->setValueNotifyingHost (0.0f);
+    find (*source, QVT::Parameters::describe (QVT::Parameters::damper).id)->setValueNotifyingHost (1.0f);
+    find (*source, QVT::Parameters::describe (QVT::Parameters::mix).id)->setValueNotifyingHost (0.75f);
     runOneBlock (*source);
 
     juce::MemoryBlock state;
@@ -153,9 +154,9 @@ TEST_P (PluginBinary, stateRoundTripsThroughTheHostInterface)
     runOneBlock (*target);
 
     EXPECT_EQ (parameterTexts (*target).joinIntoString (","), parameterTexts (*source).joinIntoString (","));
-    EXPECT_FLOAT_EQ (find (*target, "Damper")->getValue(), 1.0f);
-    EXPECT_FLOAT_EQ (find (*target, "Mix")->getValue(), 0.75f);
-    EXPECT_FLOAT_EQ (find (*target, "Power")->getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (find (*target, QVT::Parameters::describe (QVT::Parameters::damper).id)->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (find (*target, QVT::Parameters::describe (QVT::Parameters::mix).id)->getValue(), 0.75f);
+    EXPECT_FLOAT_EQ (find (*target, QVT::Parameters::describe (QVT::Parameters::power).id)->getValue(), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),

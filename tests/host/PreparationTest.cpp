@@ -1,6 +1,7 @@
 // Preparation through the built plug-ins, driven as a DAW drives them: the first block after any
 // preparation sounds as any later one, whatever the host restored or resent with it.
 
+#include "ParameterTable.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +84,9 @@ TEST_P (PluginPreparation, restoredProjectSoundsFromTheFirstBlockAsAfterSecondsO
     // Longest tail, full mix, longest pre-delay (500 ms), saved by one instance.
     auto source = load();
     ASSERT_NE (source, nullptr);
-    setParameter (*source, "Damper", 1.0f);
-    setParameter (*source, "Mix", 1.0f);
-    setParameter (*source, "Delay", 1.0f);
+    setParameter (*source, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
+    setParameter (*source, QVT::Parameters::describe (QVT::Parameters::mix).id, 1.0f);
+    setParameter (*source, QVT::Parameters::describe (QVT::Parameters::delay).id, 1.0f);
     source->prepareToPlay (rate, 512);
     juce::AudioBuffer<float> oneBlock (2, 512);
     oneBlock.clear();
@@ -122,7 +123,7 @@ TEST_P (PluginPreparation, changedBlockSizeSoundsLikeAFreshInstance)
     const int length = 144000;
     auto resized = load();
     ASSERT_NE (resized, nullptr);
-    setParameter (*resized, "Mix", 1.0f);
+    setParameter (*resized, QVT::Parameters::describe (QVT::Parameters::mix).id, 1.0f);
     resized->prepareToPlay (rate, 1024);
     auto music = noiseAt (96256, 0, 96256);
     process (*resized, music, 1024);
@@ -133,7 +134,7 @@ TEST_P (PluginPreparation, changedBlockSizeSoundsLikeAFreshInstance)
 
     auto fresh = load();
     ASSERT_NE (fresh, nullptr);
-    setParameter (*fresh, "Mix", 1.0f);
+    setParameter (*fresh, QVT::Parameters::describe (QVT::Parameters::mix).id, 1.0f);
     fresh->prepareToPlay (rate, 8192);
     auto expected = noiseAt (length, 0, 4800);
     process (*fresh, expected, 8192);

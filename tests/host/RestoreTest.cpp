@@ -2,6 +2,7 @@
 // once, whether it comes before the first block or after the host has played some, and the
 // damper's knobWait after a knob move does not depend on the block sizes the host sends.
 
+#include "ParameterTable.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -105,11 +106,11 @@ protected:
         auto source = load();
         if (source == nullptr)
             return {};
-        setParameter (*source, "Damper", 1.0f);
+        setParameter (*source, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
         if (!damperOnly)
         {
-            setParameter (*source, "Mix", 1.0f);
-            setParameter (*source, "Delay", 1.0f);
+            setParameter (*source, QVT::Parameters::describe (QVT::Parameters::mix).id, 1.0f);
+            setParameter (*source, QVT::Parameters::describe (QVT::Parameters::delay).id, 1.0f);
         }
         source->prepareToPlay (rate, 1024);
         auto block = impulseAt (1024, 0);
@@ -183,7 +184,7 @@ TEST_P (PluginRestore, restoreWhileReverberationSoundsSwitchesWithoutTheWait)
         [&] (juce::AudioPluginInstance& p, int start)
         {
             if (start == at - knobWait)
-                setParameter (p, "Damper", 1.0f);
+                setParameter (p, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
         });
 
     EXPECT_EQ (firstDifference (restored, plain), at + tenth + 1);
@@ -209,7 +210,7 @@ TEST_P (PluginRestore, damperWaitLastsTheSameSamplesWhenTheBlockSizeChanges)
               [&] (int start)
               {
                   if (turn && start == at)
-                      setParameter (*plugin, "Damper", 1.0f);
+                      setParameter (*plugin, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
               });
         return audio;
     };

@@ -8,7 +8,7 @@ namespace
 {
 void setRaw (QVT::NimbrelProcessor& p, int index, float raw)
 {
-    auto* parameter = p.valueTreeState.getParameter (p.parameterIds[index]);
+    auto* parameter = p.getParameterTree().getParameter (p.getParameterId (index));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
 }
 } // namespace

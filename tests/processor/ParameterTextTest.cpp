@@ -23,7 +23,7 @@ struct ParseCase
 
 juce::RangedAudioParameter& parameter (QVT::NimbrelProcessor& p, int index)
 {
-    return *p.valueTreeState.getParameter (p.parameterIds[index]);
+    return *p.getParameterTree().getParameter (p.getParameterId (index));
 }
 } // namespace
 

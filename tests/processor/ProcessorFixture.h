@@ -37,7 +37,7 @@ struct RecordingDsp : QVT::BaseDsp
 inline std::unique_ptr<QVT::NimbrelProcessor> makeRecordingProcessor (RecordingDsp*& engine)
 {
     auto processor = std::make_unique<QVT::NimbrelProcessor>();
-    auto dsp = std::make_unique<RecordingDsp> (*processor);
+    auto dsp = std::make_unique<RecordingDsp>();
     engine = dsp.get();
     processor->finishCreation (std::move (dsp));
     return processor;

@@ -89,8 +89,8 @@ TEST (ProcessorHostFacing, tailCoversTheLongestReverberation)
 TEST (ProcessorHostFacing, programChangesFollowTheIgnoreOnceRule)
 {
     auto processor = makeProcessor();
-    auto* mix = processor->valueTreeState.getParameter ("Mix");
-    auto* damper = processor->valueTreeState.getParameter ("Damper");
+    auto* mix = processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::mix));
+    auto* damper = processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::damper));
 
     EXPECT_EQ (processor->getNumPrograms(), 1);
     for (int index : {0, 5, -3})

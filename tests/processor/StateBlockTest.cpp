@@ -51,9 +51,15 @@ TEST (StateBlock, freshInstanceWritesTheExactBlock)
 TEST (StateBlock, roundTripIsIdenticalAndRestoresEveryParameter)
 {
     auto source = makeProcessor();
-    source->valueTreeState.getParameter ("Mix")->setValueNotifyingHost (0.75f);
-    source->valueTreeState.getParameter ("Damper")->setValueNotifyingHost (1.0f);
-    source->valueTreeState.getParameter ("Power")->setValueNotifyingHost (0.0f);
+    source->getParameterTree()
+        .getParameter (source->getParameterId (QVT::Parameters::mix))
+        ->setValueNotifyingHost (0.75f);
+    source->getParameterTree()
+        .getParameter (source->getParameterId (QVT::Parameters::damper))
+        ->setValueNotifyingHost (1.0f);
+    source->getParameterTree()
+        .getParameter (source->getParameterId (QVT::Parameters::power))
+        ->setValueNotifyingHost (0.0f);
     auto saved = stateOf (*source);
 
     auto target = makeProcessor();
@@ -138,10 +144,15 @@ TEST (StateBlock, lengthFieldBoundsTheText)
     auto longer = blockWithText (xml, 1000);
     auto processor = makeProcessor();
     processor->setStateInformation (longer.getData(), (int)longer.getSize());
-    EXPECT_EQ (processor->valueTreeState.getParameter ("Mix")->getCurrentValueAsText(), juce::String ("25.00%"));
+    EXPECT_EQ (processor->getParameterTree()
+                   .getParameter (processor->getParameterId (QVT::Parameters::mix))
+                   ->getCurrentValueAsText(),
+               juce::String ("25.00%"));
 
     auto shorter = blockWithText (xml, -6); // cuts "</OK>" and more: not a document any longer
     auto other = makeProcessor();
     other->setStateInformation (shorter.getData(), (int)shorter.getSize());
-    EXPECT_EQ (other->valueTreeState.getParameter ("Mix")->getCurrentValueAsText(), juce::String ("16.60%"));
+    EXPECT_EQ (
+        other->getParameterTree().getParameter (other->getParameterId (QVT::Parameters::mix))->getCurrentValueAsText(),
+        juce::String ("16.60%"));
 }

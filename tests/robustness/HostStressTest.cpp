@@ -1,3 +1,4 @@
+#include "ParameterTable.h"
 #include "AudioThreadProbe.h"
 #include "HostedPlugin.h"
 #include "MessagePump.h"
@@ -81,7 +82,9 @@ public:
         if (plugin != nullptr)
             for (auto* p : plugin->getParameters())
                 if (p != plugin->getBypassParameter())
-                    automated.push_back ({p, p->getName (64) == "Damper" ? 0.01 : 0.3, p->getValue()});
+                    automated.push_back (
+                        {p, p->getName (64) == QVT::Parameters::describe (QVT::Parameters::damper).id ? 0.01 : 0.3,
+                         p->getValue()});
     }
 
     /** Host's preparing thread (here the message thread), never during a block. */

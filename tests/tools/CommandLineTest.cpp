@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,11 @@ TEST (CommandLine, renderTakesEveryOptionInEitherSpelling)
 
     // Parameter texts pass through untouched and in order (a negative value is a value, not an option).
     const std::vector<std::pair<juce::String, juce::String>> expected{
-        {"Power", "off"}, {"BassCut", "200Hz"}, {"Damper", "10"}, {"Delay", "-5"}, {"Mix", "50%"}};
+        {QVT::Parameters::describe (QVT::Parameters::power).id, "off"},
+        {QVT::Parameters::describe (QVT::Parameters::bassCut).id, "200Hz"},
+        {QVT::Parameters::describe (QVT::Parameters::damper).id, "10"},
+        {QVT::Parameters::describe (QVT::Parameters::delay).id, "-5"},
+        {QVT::Parameters::describe (QVT::Parameters::mix).id, "50%"}};
     EXPECT_EQ (s.parameterTexts, expected);
 }
 

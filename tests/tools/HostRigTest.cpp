@@ -1,12 +1,19 @@
 #include "AllocationCounter.h"
 #include "HostRig.h"
+#include "ParameterTable.h"
 
 #include <gtest/gtest.h>
 
 using QVT::HostRig;
+namespace Parameters = QVT::Parameters;
 
 namespace
 {
+constexpr const char* id (Parameters::Index index)
+{
+    return Parameters::describe (index).id;
+}
+
 TEST (HostRig, layoutsGiveTheChannelCounts)
 {
     struct Case
@@ -36,10 +43,10 @@ TEST (HostRig, parameterTextsInTheParametersOwnUnits)
         const char* shown;
     };
     const Case choices[] = {
-        {"Power", "off", "Off"},
-        {"Power", " ON ", "On"},
-        {"Damper", "10", "10"},
-        {"Damper", "1", "1"},
+        {id (Parameters::power), "off", "Off"},
+        {id (Parameters::power), " ON ", "On"},
+        {id (Parameters::damper), "10", "10"},
+        {id (Parameters::damper), "1", "1"},
     };
     for (auto& c : choices)
     {
@@ -57,10 +64,11 @@ TEST (HostRig, parameterTextsInTheParametersOwnUnits)
         double value;
     };
     const Number numbers[] = {
-        {"BassCut", "15.8", 15.8}, {"BassCut", "100 Hz", 100.0}, {"BassCut", "1000hz", 1000.0},
-        {"BassCut", "10", 10.0},   {"Delay", "12.5", 12.5},      {"Delay", "0 ms", 0.0},
-        {"Delay", "500", 500.0},   {"Mix", "50%", 50.0},         {"Mix", "1e2", 100.0},
-        {"Mix", "0", 0.0},
+        {id (Parameters::bassCut), "15.8", 15.8},     {id (Parameters::bassCut), "100 Hz", 100.0},
+        {id (Parameters::bassCut), "1000hz", 1000.0}, {id (Parameters::bassCut), "10", 10.0},
+        {id (Parameters::delay), "12.5", 12.5},       {id (Parameters::delay), "0 ms", 0.0},
+        {id (Parameters::delay), "500", 500.0},       {id (Parameters::mix), "50%", 50.0},
+        {id (Parameters::mix), "1e2", 100.0},         {id (Parameters::mix), "0", 0.0},
     };
     for (auto& c : numbers)
     {
@@ -88,18 +96,18 @@ TEST (HostRig, refusedTextsNameTheProblemAndLeaveTheValue)
         const char* reason;
     };
     const Case cases[] = {
-        {"BassCut", "2000", "BassCut must be between 10 and 1000 Hz"},
-        {"BassCut", "9.9 Hz", "between 10 and 1000 Hz"},
-        {"Delay", "-5", "Delay must be between 0 and 500 ms"},
-        {"Mix", "100.5", "Mix must be between 0 and 100 %"},
-        {"Mix", "abc", "Mix needs a number in %"},
-        {"Mix", "50 ms", "Mix needs a number in %"},
-        {"Mix", "inf", "needs a number"},
-        {"Delay", "nan", "needs a number"},
-        {"BassCut", "0x20", "needs a number"},
-        {"Damper", "11", "Damper must be one of 1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
-        {"Damper", "4.5", "Damper must be one of"},
-        {"Power", "yes", "Power must be one of Off, On"},
+        {id (Parameters::bassCut), "2000", "BassCut must be between 10 and 1000 Hz"},
+        {id (Parameters::bassCut), "9.9 Hz", "between 10 and 1000 Hz"},
+        {id (Parameters::delay), "-5", "Delay must be between 0 and 500 ms"},
+        {id (Parameters::mix), "100.5", "Mix must be between 0 and 100 %"},
+        {id (Parameters::mix), "abc", "Mix needs a number in %"},
+        {id (Parameters::mix), "50 ms", "Mix needs a number in %"},
+        {id (Parameters::mix), "inf", "needs a number"},
+        {id (Parameters::delay), "nan", "needs a number"},
+        {id (Parameters::bassCut), "0x20", "needs a number"},
+        {id (Parameters::damper), "11", "Damper must be one of 1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
+        {id (Parameters::damper), "4.5", "Damper must be one of"},
+        {id (Parameters::power), "yes", "Power must be one of Off, On"},
         {"Volume", "1", "unknown parameter \"Volume\""},
     };
     for (auto& c : cases)
@@ -123,9 +131,9 @@ juce::MemoryBlock stateBlock (const juce::String& xml)
 TEST (HostRig, loadsOnlyThisProductsStateBlocks)
 {
     HostRig source;
-    source.setParameterText ("Damper", "2");
-    source.setParameterText ("Mix", "75");
-    source.setParameterText ("Power", "Off");
+    ASSERT_EQ (source.setParameterText (id (Parameters::damper), "2"), "");
+    ASSERT_EQ (source.setParameterText (id (Parameters::mix), "75"), "");
+    ASSERT_EQ (source.setParameterText (id (Parameters::power), "Off"), "");
     auto saved = source.saveState();
 
     HostRig rig;
@@ -163,7 +171,7 @@ TEST (HostRig, loadsOnlyThisProductsStateBlocks)
 TEST (HostRig, processingAllocatesNothing)
 {
     HostRig rig (HostRig::Layout::monoToStereo);
-    rig.setParameterText ("Damper", "7");
+    ASSERT_EQ (rig.setParameterText (id (Parameters::damper), "7"), "");
     rig.prepare (48000.0, 256);
     juce::AudioBuffer<float> floats (2, 1000);
     juce::AudioBuffer<double> doubles (2, 777);

@@ -2,6 +2,7 @@
 
 #include "KnobScales.h"
 #include "PanelLayout.h"
+#include "ParameterTable.h"
 
 namespace QVT::Artwork
 {
@@ -30,6 +31,20 @@ juce::Rectangle<int> toPixels (juce::Rectangle<int> logical)
 
 ContactSheet::ContactSheet (const ArtworkSet& a, const Lettering& l) : art (a), lettering (l) {}
 
+ContactSheet::EditorState ContactSheet::atDefaults (bool powerOn, float meterTravel)
+{
+    EditorState state{{}, powerOn, meterTravel};
+    const Parameters::Index knobs[] = {Parameters::bassCut, Parameters::damper, Parameters::delay, Parameters::mix};
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const auto& parameter = Parameters::describe (knobs[k]);
+        state.knobPositions[k] = parameter.isChoice()
+                                     ? choicePosition ((int)parameter.defaultValue, parameter.numChoices)
+                                     : parameter.defaultValue;
+    }
+    return state;
+}
+
 juce::Image ContactSheet::render() const
 {
     using namespace Layout;
@@ -45,9 +60,9 @@ juce::Image ContactSheet::render() const
     g.fillAll (juce::Colour (0xff5a5d61));
 
     const EditorState states[] = {
-        {{0.1f, choicePosition (4, 10), 0.0f, 0.166f}, true, 0.708f}, // a fresh instance, 0 VU
-        {{1.0f, 1.0f, 1.0f, 1.0f}, true, 1.0f},                       // everything fully up
-        {{0.5f, choicePosition (5, 10), 0.5f, 0.5f}, false, 0.0f},    // power off
+        atDefaults (true, 0.708f),                                 // a fresh instance, 0 VU
+        {{1.0f, 1.0f, 1.0f, 1.0f}, true, 1.0f},                    // everything fully up
+        {{0.5f, choicePosition (5, 10), 0.5f, 0.5f}, false, 0.0f}, // power off
     };
     auto y = margin;
     for (auto& state : states)
@@ -100,7 +115,7 @@ juce::Image ContactSheet::renderEditorAtRest (bool powerOn) const
     juce::Image editor (juce::Image::RGB, panelWidth * scale, (panelHeight + footerHeight) * scale, true,
                         juce::SoftwareImageType());
     juce::Graphics g (editor);
-    paintEditor (g, {0, 0}, {{0.1f, choicePosition (4, 10), 0.0f, 0.166f}, powerOn, 0.0f});
+    paintEditor (g, {0, 0}, atDefaults (powerOn, 0.0f));
     return editor;
 }
 

@@ -25,6 +25,8 @@ private:
         bool powerOn;
         float meterTravel;
     };
+    /** Every knob of a fresh instance: BassCut, Damper, Delay and Mix at their defaults. */
+    static EditorState atDefaults (bool powerOn, float meterTravel);
 
     void paintEditor (juce::Graphics& g, juce::Point<int> origin, const EditorState& state) const;
 

@@ -1,27 +1,34 @@
 #include "KnobScales.h"
 
-#include "ParameterText.h"
+#include "ParameterTable.h"
 
 namespace QVT::Artwork
 {
 namespace
 {
+// Where the knob stands for a typed value, by the parameter's own text law.
+float positionFor (Parameters::Index index, const juce::String& text)
+{
+    return Parameters::textToValue (Parameters::describe (index), text.toStdString());
+}
+
 KnobScale bassCutScale()
 {
     KnobScale s{"BASS CUT", "Hz", {}};
     for (auto hz : {"10", "20", "50", "100", "200", "500"})
-        s.marks.push_back ({ParameterText::bassCutFromText (hz), hz});
-    s.marks.push_back ({ParameterText::bassCutFromText ("1000"), "1k"});
+        s.marks.push_back ({positionFor (Parameters::bassCut, hz), hz});
+    s.marks.push_back ({positionFor (Parameters::bassCut, "1000"), "1k"});
     for (auto hz : {"15", "30", "70", "150", "300", "700"})
-        s.marks.push_back ({ParameterText::bassCutFromText (hz), {}});
+        s.marks.push_back ({positionFor (Parameters::bassCut, hz), {}});
     return s;
 }
 
 KnobScale damperScale()
 {
     KnobScale s{"DAMPER", {}, {}};
-    for (int entry = 0; entry < 10; ++entry)
-        s.marks.push_back ({choicePosition (entry, 10), juce::String (entry + 1)});
+    const auto& damper = Parameters::describe (Parameters::damper);
+    for (int entry = 0; entry < damper.numChoices; ++entry)
+        s.marks.push_back ({choicePosition (entry, damper.numChoices), damper.choices[(size_t)entry]});
     return s;
 }
 
@@ -29,8 +36,8 @@ KnobScale preDelayScale()
 {
     KnobScale s{"PRE-DELAY", "ms", {}};
     for (auto ms : {"0", "1", "2", "5", "10", "20", "50", "100", "200", "500"})
-        s.marks.push_back ({juce::jmin (1.0f, ParameterText::delayFromText (ms)), ms});
-    s.marks.push_back ({ParameterText::delayFromText ("0.5"), {}});
+        s.marks.push_back ({juce::jmin (1.0f, positionFor (Parameters::delay, ms)), ms});
+    s.marks.push_back ({positionFor (Parameters::delay, "0.5"), {}});
     return s;
 }
 
@@ -38,7 +45,7 @@ KnobScale mixScale()
 {
     KnobScale s{"MIX", "%", {}};
     for (int percent = 0; percent <= 100; percent += 10)
-        s.marks.push_back ({ParameterText::linearFromText (juce::String (percent), 0.0f, 100.0f),
+        s.marks.push_back ({positionFor (Parameters::mix, juce::String (percent)),
                             percent % 20 == 0 ? juce::String (percent) : juce::String()});
     return s;
 }

@@ -1,5 +1,6 @@
 #include "DamperFigures.h"
 
+#include "ParameterTable.h"
 #include "Plot.h"
 #include "Render.h"
 #include "TailLength.h"
@@ -46,7 +47,10 @@ juce::String writePlate (const juce::File& file, const juce::String& title, Draw
 QVT::Cli::RenderOutcome renderResponse (int damper)
 {
     QVT::Cli::Settings settings;
-    settings.parameterTexts = {{"Damper", juce::String (damper)}, {"Mix", "100"}, {"Power", "On"}};
+    using QVT::Parameters::describe;
+    settings.parameterTexts = {{describe (QVT::Parameters::damper).id, juce::String (damper)},
+                               {describe (QVT::Parameters::mix).id, "100"},
+                               {describe (QVT::Parameters::power).id, "On"}};
     juce::AudioBuffer<float> impulse (1, 1);
     impulse.setSample (0, 0, 1.0f);
     return QVT::Cli::renderThroughProcessor (impulse, sampleRate, settings);

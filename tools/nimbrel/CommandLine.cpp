@@ -1,7 +1,9 @@
 #include "CommandLine.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "DecimalNumber.h"
+#include "ParameterTable.h"
+
+#include <algorithm>
 
 namespace QVT::Cli
 {
@@ -25,30 +27,34 @@ struct Option
     const char* parameterId = nullptr;
 };
 
-// Options each command accepts. Parameter options carry the parameter's ID; their values are
-// texts in the parameter's own units, checked later by the parameter itself.
+// Options each command accepts. Parameter options are the parameters' own (ID and option name
+// from the parameter table); their values are texts in the parameter's own units, checked later by
+// the parameter itself.
+Option parameterOption (Parameters::Index index)
+{
+    const auto& parameter = Parameters::describe (index);
+    return {parameter.option, OptionKind::parameter, parameter.id};
+}
+
 const std::vector<Option>& optionsFor (Command command)
 {
-    static const std::vector<Option> render{
-        {"power", OptionKind::parameter, "Power"},
-        {"bass-cut", OptionKind::parameter, "BassCut"},
-        {"damper", OptionKind::parameter, "Damper"},
-        {"delay", OptionKind::parameter, "Delay"},
-        {"mix", OptionKind::parameter, "Mix"},
-        {"state", OptionKind::state},
-        {"block", OptionKind::block},
-        {"tail", OptionKind::tail},
-        {"bits", OptionKind::bits},
-    };
+    static const std::vector<Option> render = []
+    {
+        std::vector<Option> options;
+        for (const auto& parameter : Parameters::table)
+            options.push_back (parameterOption (parameter.index));
+        options.insert (options.end(), {{"state", OptionKind::state},
+                                        {"block", OptionKind::block},
+                                        {"tail", OptionKind::tail},
+                                        {"bits", OptionKind::bits}});
+        return options;
+    }();
+    // An impulse response is always the wet signal with the power on.
     static const std::vector<Option> ir{
-        {"damper", OptionKind::parameter, "Damper"},
-        {"bass-cut", OptionKind::parameter, "BassCut"},
-        {"delay", OptionKind::parameter, "Delay"},
-        {"rate", OptionKind::rate},
-        {"tail", OptionKind::tail},
-        {"bits", OptionKind::bits},
-        {"block", OptionKind::block},
-        {"plot", OptionKind::plot},
+        parameterOption (Parameters::damper), parameterOption (Parameters::bassCut),
+        parameterOption (Parameters::delay),  {"rate", OptionKind::rate},
+        {"tail", OptionKind::tail},           {"bits", OptionKind::bits},
+        {"block", OptionKind::block},         {"plot", OptionKind::plot},
     };
     static const std::vector<Option> none;
 
@@ -79,19 +85,6 @@ std::optional<Command> commandNamed (const juce::String& name)
 bool isHelpFlag (const juce::String& arg)
 {
     return arg == "--help" || arg == "-h" || arg == "help";
-}
-
-// A decimal number and nothing else: no "inf", "nan", hexadecimal or trailing text.
-std::optional<double> strictNumber (const juce::String& text)
-{
-    if (text.isEmpty() || !text.containsOnly ("0123456789+-.eE") || !text.containsAnyOf ("0123456789"))
-        return std::nullopt;
-    auto utf8 = text.toStdString();
-    char* end = nullptr;
-    auto value = std::strtod (utf8.c_str(), &end);
-    if (end != utf8.c_str() + utf8.size() || !std::isfinite (value))
-        return std::nullopt;
-    return value;
 }
 
 std::optional<int> strictInteger (const juce::String& text, int lowest, int highest)
@@ -140,7 +133,8 @@ juce::String apply (const Option& option, const juce::String& value, Settings& s
                    quoted (value);
 
         case OptionKind::tail:
-            if (auto seconds = strictNumber (value); seconds && *seconds >= 0.0 && *seconds <= maxTailSeconds)
+            if (auto seconds = readWholeDecimalNumber (value.toStdString());
+                seconds && *seconds >= 0.0 && *seconds <= maxTailSeconds)
             {
                 settings.tailSeconds = *seconds;
                 return {};

@@ -49,7 +49,7 @@ struct Settings
 };
 
 /** Settings, or the one-line reason why the arguments were refused. */
-struct ParseResult
+struct [[nodiscard]] ParseResult
 {
     std::optional<Settings> settings;
     juce::String error;
@@ -57,7 +57,7 @@ struct ParseResult
 
 /** Turns the arguments (without the program name) into settings. Pure: reads no file and checks
     parameter values only for being present; their ranges are the parameters' own business. */
-ParseResult parseCommandLine (const juce::StringArray& arguments);
+[[nodiscard]] ParseResult parseCommandLine (const juce::StringArray& arguments);
 
 int bitsPerSample (SampleFormat format) noexcept;
 juce::String describe (SampleFormat format);

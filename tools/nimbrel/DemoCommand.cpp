@@ -1,6 +1,7 @@
 #include "AudioFileIO.h"
 #include "Commands.h"
 #include "DemoPiece.h"
+#include "ParameterTable.h"
 #include "Plot.h"
 #include "ProgressBar.h"
 #include "Render.h"
@@ -79,7 +80,7 @@ int runDemo (const Settings& settings)
 
     Settings defaults;
     Settings damper10;
-    damper10.parameterTexts.emplace_back ("Damper", "10");
+    damper10.parameterTexts.emplace_back (Parameters::describe (Parameters::damper).id, "10");
     const std::pair<const Settings*, juce::String> renders[] = {{&defaults, "Default settings"},
                                                                 {&damper10, "Damper 10"}};
     {

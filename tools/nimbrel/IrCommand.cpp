@@ -1,5 +1,6 @@
 #include "AudioFileIO.h"
 #include "Commands.h"
+#include "ParameterTable.h"
 #include "Plot.h"
 #include "Render.h"
 
@@ -26,8 +27,8 @@ int runIr (const Settings& settings)
 
     // The wet path alone: full mix, power on; the user's settings may not override these two.
     auto wetOnly = settings;
-    wetOnly.parameterTexts.emplace_back ("Mix", "100");
-    wetOnly.parameterTexts.emplace_back ("Power", "On");
+    wetOnly.parameterTexts.emplace_back (Parameters::describe (Parameters::mix).id, "100");
+    wetOnly.parameterTexts.emplace_back (Parameters::describe (Parameters::power).id, "On");
 
     juce::AudioBuffer<float> impulse (1, 1);
     impulse.setSample (0, 0, 1.0f);

@@ -2,7 +2,7 @@
 
 #include "HostRig.h"
 #include "NimbrelProcessor.h"
-#include "ParameterText.h"
+#include "ParameterTable.h"
 #include "TailLength.h"
 
 #include <cmath>
@@ -29,8 +29,8 @@ RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, dou
         outcome.parameterTexts.add (rig.getProcessor().getParameters()[i]->getName (32) + " " +
                                     rig.getParameterText (i));
 
-    auto damperIndex = (int)std::lround (rig.getParameter (NimbrelProcessor::damper) * 9.0f);
-    auto preDelayMs = ParameterText::delayMilliseconds (rig.getParameter (NimbrelProcessor::delay));
+    auto damperIndex = (int)std::lround (rig.getParameter (Parameters::damper) * 9.0f);
+    auto preDelayMs = Parameters::delayMilliseconds (rig.getParameter (Parameters::delay));
     outcome.tailSeconds = settings.tailSeconds.value_or (defaultTailSeconds (damperIndex, preDelayMs));
 
     const auto inputLength = input.getNumSamples();

@@ -1,5 +1,8 @@
 #include "HostRig.h"
 
+#include "DecimalNumber.h"
+#include "ParameterTable.h"
+
 #include <cmath>
 #include <limits>
 
@@ -19,51 +22,23 @@ juce::AudioProcessor::BusesLayout busesFor (HostRig::Layout layout)
     return buses;
 }
 
-// A plain decimal number ("12", "-0.5", "1e3", ".25") at the start of the text; returns the
-// number of characters it takes, 0 when the text does not start with one. Unlike strtod it
-// takes no "inf", "nan" or hexadecimal forms.
-int scanNumber (const juce::String& text)
+// Characters of the plain decimal number the text starts with; 0 when it starts with none.
+int numberLength (const juce::String& text)
 {
-    auto s = text.toRawUTF8();
-    int i = 0;
-    if (s[i] == '+' || s[i] == '-')
-        ++i;
-    int digits = 0;
-    while (juce::CharacterFunctions::isDigit (s[i]))
-        ++i, ++digits;
-    if (s[i] == '.')
-    {
-        ++i;
-        while (juce::CharacterFunctions::isDigit (s[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return 0;
-    if (s[i] == 'e' || s[i] == 'E')
-    {
-        int j = i + 1;
-        if (s[j] == '+' || s[j] == '-')
-            ++j;
-        if (juce::CharacterFunctions::isDigit (s[j]))
-        {
-            while (juce::CharacterFunctions::isDigit (s[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
+    const auto number = readDecimalNumber (text.toStdString());
+    return number ? (int)number->length : 0;
 }
 
 // The unit a float parameter appends to its number ("Hz", "ms", "%").
 juce::String unitOf (const juce::RangedAudioParameter& parameter)
 {
-    auto text = parameter.getText (parameter.getDefaultValue(), 0).trim();
-    return text.substring (scanNumber (text)).trim();
+    const auto* description = Parameters::find (parameter.getParameterID().toStdString());
+    return description != nullptr ? juce::String (description->unit) : juce::String();
 }
 
 double displayedNumber (const juce::RangedAudioParameter& parameter, float normalisedValue)
 {
-    return parameter.getText (normalisedValue, 0).getDoubleValue();
+    return readLeadingNumber (parameter.getText (normalisedValue, 0).toStdString());
 }
 
 juce::String quoted (const juce::String& text)
@@ -184,13 +159,13 @@ juce::String HostRig::setParameterText (const juce::String& parameterId, const j
     }
 
     auto unit = unitOf (*parameter);
-    auto numberLength = scanNumber (trimmed);
-    auto rest = trimmed.substring (numberLength).trim();
-    if (numberLength == 0 || (rest.isNotEmpty() && !rest.equalsIgnoreCase (unit)))
+    auto length = numberLength (trimmed);
+    auto rest = trimmed.substring (length).trim();
+    if (length == 0 || (rest.isNotEmpty() && !rest.equalsIgnoreCase (unit)))
         return parameterId + " needs a number" + (unit.isNotEmpty() ? " in " + unit : juce::String()) + ", not " +
                quoted (text);
 
-    auto number = trimmed.substring (0, numberLength).getDoubleValue();
+    auto number = readDecimalNumber (trimmed.toStdString())->value;
     auto lowest = displayedNumber (*parameter, 0.0f);
     auto highest = displayedNumber (*parameter, 1.0f);
     if (!std::isfinite (number) || number < lowest || number > highest)
@@ -210,7 +185,7 @@ juce::String HostRig::loadState (const void* data, size_t sizeInBytes)
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int)sizeInBytes);
     if (xml == nullptr)
         return "not a NIMBREL state (no state header or unreadable contents)";
-    if (!xml->hasTagName (processor->valueTreeState.state.getType()))
+    if (!xml->hasTagName (processor->getParameterTree().state.getType()))
         return "not a NIMBREL state (its root is " + quoted (xml->getTagName()) + ")";
 
     bool namesAParameter = false;
@@ -243,7 +218,7 @@ juce::MemoryBlock HostRig::saveState()
 //==============================================================================
 double HostRig::getMeter() const
 {
-    return processor->dsp != nullptr ? processor->dsp->getMeterValue (0) : 0.0;
+    return processor->getMeterValue (0);
 }
 
 int HostRig::getNumInputChannels() const

@@ -6,8 +6,9 @@
 
 namespace QVT::Artwork
 {
-/** Where the editor places its widgets, in logical pixels. The artwork is drawn in these units
-    and rendered at twice the size, so every widget's frame lands on whole pixels. */
+/** Where the editor places its widgets, in logical pixels: the editor, the artwork renderer and the
+    tests read them here. The artwork is drawn in these units and rendered at twice the size, so
+    every widget's frame lands on whole pixels. */
 namespace Layout
 {
 constexpr float pixelScale = 2.0f;
@@ -34,6 +35,9 @@ inline const juce::Rectangle<int> productName{569, 34, 140, 35};
 /** Footer widgets: the maker's banner and the settings button, one frame each. */
 constexpr int bannerWidth = 171, bannerHeight = 27;
 constexpr int settingsWidth = 23, settingsHeight = 27;
+inline const juce::Rectangle<int> bannerButton{2, panelHeight + 2, bannerWidth, bannerHeight};
+inline const juce::Rectangle<int> settingsButton{panelWidth - 46, panelHeight + footerHeight - 28, settingsWidth,
+                                                 settingsHeight};
 
 /** The about panel's version label sits at this logical point, reading to the right. */
 inline const juce::Point<int> versionLabel{1140, 15};

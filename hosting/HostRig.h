@@ -16,7 +16,7 @@ namespace QVT
     sound a person renders is the sound the tests check.
 
         QVT::HostRig rig (QVT::HostRig::Layout::monoToStereo);
-        rig.setParameterText ("Mix", "50%");
+        rig.setParameterText (Parameters::describe (Parameters::mix).id, "50%");
         rig.prepare (48000.0, 512);
         rig.process (buffer); // buffer has rig.getNumChannels() channels
 
@@ -55,7 +55,7 @@ public:
         parameter's own text conversion. Numbers outside the parameter's displayed range, text
         that is not a number and unknown choices are refused.
         Returns an empty string on success, otherwise a one-line reason. */
-    juce::String setParameterText (const juce::String& parameterId, const juce::String& text);
+    [[nodiscard]] juce::String setParameterText (const juce::String& parameterId, const juce::String& text);
     /** The parameter's current value as its text ("16.60%"). */
     juce::String getParameterText (int index) const;
     /** The parameter's current normalised value. */
@@ -64,8 +64,8 @@ public:
 
     /** Loads a state block through setStateInformation after checking that it is one of this
         product's blocks. Returns an empty string on success, otherwise a one-line reason. */
-    juce::String loadState (const void* data, size_t sizeInBytes);
-    juce::String loadStateFile (const juce::File& file);
+    [[nodiscard]] juce::String loadState (const void* data, size_t sizeInBytes);
+    [[nodiscard]] juce::String loadStateFile (const juce::File& file);
     /** The processor's state block, as a host stores it. */
     juce::MemoryBlock saveState();
 

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace QVT::Parameters
+{
+/** A parameter's index: its place in the host's list, in the engine's parameterChanged calls, in
+    the editor's controls and in a factory program's values. */
+enum Index : int
+{
+    power = 0,
+    bassCut = 1,
+    damper = 2,
+    delay = 3,
+    mix = 4,
+    count = 5
+};
+
+/** How a parameter's value is shown and typed. */
+enum class TextLaw
+{
+    choices,           // the entry's own text
+    bassCutHertz,      // 10 .. 1000 Hz, logarithmic ("15.8 Hz", "1000. Hz")
+    delayMilliseconds, // 0 .. 500 ms, linear up to 1 ms, then exponential ("0.00 ms", "500.0 ms")
+    linear             // displayMinimum .. displayMaximum, two decimals, then the unit ("16.60%")
+};
+
+/** Everything the program knows about one parameter, without the framework. */
+struct Description
+{
+    Index index;
+    const char* id;     // ID and display name; stored state, programs and presets address it by this
+    int versionHint;    // of the parameter's ID
+    const char* option; // the renderer's option, without its dashes
+    TextLaw law;
+    std::array<const char*, 10> choices; // the entries of a choice parameter
+    int numChoices;                      // 0 for a continuous parameter
+    float defaultValue;                  // raw: the entry's index, or 0..1 for a continuous parameter
+    float displayMinimum;                // what the linear law shows at 0 and at 1
+    float displayMaximum;
+    const char* unit; // shown after the number: "Hz", "ms", "%"; empty for a choice
+
+    [[nodiscard]] constexpr bool isChoice() const noexcept { return numChoices > 0; }
+    /** Raw steps: one entry for a choice, none for a continuous parameter. */
+    [[nodiscard]] constexpr float step() const noexcept { return isChoice() ? 1.0f : 0.0f; }
+    /** The default as the host sees it, 0..1. */
+    [[nodiscard]] constexpr float defaultNormalised() const noexcept
+    {
+        return isChoice() ? defaultValue / float (numChoices - 1) : defaultValue;
+    }
+};
+
+// clang-format off
+/** The product's parameters in index order. */
+inline constexpr std::array<Description, count> table{{
+    {power,   "Power",   1, "power",    TextLaw::choices,           {"Off", "On"},                                      2,  1.0f,   0.0f, 0.0f,   ""},
+    {bassCut, "BassCut", 1, "bass-cut", TextLaw::bassCutHertz,      {},                                                 0,  0.1f,   0.0f, 0.0f,   "Hz"},
+    {damper,  "Damper",  1, "damper",   TextLaw::choices,           {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 10, 4.0f,   0.0f, 0.0f,   ""},
+    {delay,   "Delay",   1, "delay",    TextLaw::delayMilliseconds, {},                                                 0,  0.0f,   0.0f, 0.0f,   "ms"},
+    {mix,     "Mix",     1, "mix",      TextLaw::linear,            {},                                                 0,  0.166f, 0.0f, 100.0f, "%"},
+}};
+// clang-format on
+
+/** The parameter at an index. */
+[[nodiscard]] constexpr const Description& describe (Index index) noexcept
+{
+    return table[(size_t)index];
+}
+
+/** The parameter with this ID, or null. */
+[[nodiscard]] const Description* find (std::string_view id) noexcept;
+
+/** A continuous parameter's text for a normalised value ("15.8 Hz", "4.83 ms", "16.60%"): at most
+    five characters of number, then the unit. Empty for a choice parameter. */
+[[nodiscard]] std::string valueToText (const Description& parameter, float normalised);
+
+/** A continuous parameter's normalised value for typed text, from the number the text starts
+    with (0 when none), limited to the displayed range by the law; the caller limits it to 0..1. */
+[[nodiscard]] float textToValue (const Description& parameter, std::string_view text) noexcept;
+
+/** The pre-delay for a normalised value, in milliseconds: the knob's text and the engine's delay. */
+[[nodiscard]] double delayMilliseconds (double normalised) noexcept;
+
+} // namespace QVT::Parameters
