@@ -246,7 +246,7 @@ TEST (EngineReference, randomDamperChangesMatchTheSlotsWrittenOut)
     }
     const size_t fullLength = at + 72000;
 
-    const auto x = noise (fullLength, 5), y = noise (fullLength, 6);
+    const auto x = noise<double> (fullLength, 5), y = noise<double> (fullLength, 6);
 
     // The convolution input, as in the test above.
     std::vector<double> mono (fullLength);
