@@ -2,7 +2,7 @@
 
 namespace audiofft
 {
-AudioFFT::AudioFFT() : impl (std::make_unique<OouraFFT>()) {}
+AudioFFT::AudioFFT() : impl (std::make_unique<StockhamFFT>()) {}
 
 AudioFFT::~AudioFFT() = default;
 

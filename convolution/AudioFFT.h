@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioFFTImpl.h"
-#include "OouraFFT.h"
+#include "StockhamFFT.h"
 
 #include <cstddef>
 #include <memory>

@@ -7,9 +7,9 @@
 namespace fftconvolver
 {
 /** A response cut into partitions of B samples, each zero-padded to 2B and transformed, laid out
-    as an FFTConvolver of partition length B keeps its own: partition i's real part, then its
+    as an UniformConvolver of partition length B keeps its own: partition i's real part, then its
     imaginary part, stride floats each. Immutable once built, so any number of convolvers may read
-    it at once (FFTConvolver::useResponse); it must outlive their use of it. */
+    it at once (UniformConvolver::useResponse); it must outlive their use of it. */
 class ResponseSpectra
 {
 public:

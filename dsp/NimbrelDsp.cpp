@@ -1,6 +1,7 @@
 #include "NimbrelDsp.h"
 
 #include "FilterDesign.h"
+#include "PartitionModel.h"
 #include "PowerOfTwo.h"
 #include "ScopedFlushDenormals.h"
 #include "ir/ImpulseResponses.h"
@@ -130,33 +131,43 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     convolutionInput.assign ((size_t)capacity, 0.0f);
     currentConvolver = {0, 1};
 
+    // The late partition length is the one with the fewest operations for the longest response
+    // at this rate (the stored one, converted, after the early reflections).
     headBlockSize = fftconvolver::nextPowerOfTwo ((size_t)newBlockSize);
-    tailBlockSize = 2 * headBlockSize > 8192 ? 2 * headBlockSize : 8192;
+    const auto longestStored = IR::tail (48000, numTails - 1).length;
+    const auto longestEstimate = (size_t)std::ceil (((double)longestStored + 4800.0) * sampleRate / 48000.0);
+    tailBlockSize = fftconvolver::PartitionModel::bestLateBlock (headBlockSize, longestEstimate);
 
     remainingTime.fill (0);
     inputFadePosition.fill (1.0);
     outputFadePosition.fill (sampleRate);
 
-    // The responses come from the store, shared with every engine at this rate and layout. Each
-    // slot keeps one input history for the longest response, read by both channels' convolvers,
-    // so a switch only points them elsewhere.
+    // The responses come from the store, shared with every engine at this rate and layout. The
+    // late stage's input history is kept once for all slots; each slot keeps the short early
+    // stages' history, read by both channels' convolvers, so a switch only points them elsewhere.
     plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
     longestTail = plateTails->longest;
 
-    // The histories are most of an engine's memory: in one allocation, the system can give them
-    // large pages, which preparation touches many times faster.
     for (auto& c : tailConvolvers)
         c.reset();
+    lateHistory.reset();
     convolverScratch.clear();
+    const size_t longestResponse = plateTails->longestResponse;
+    if (!lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch))
+        return false;
+    slotInStep.fill (true);
     const size_t history =
-        fftconvolver::TwoStageFFTConvolver::historyFloats (headBlockSize, tailBlockSize, plateTails->longestResponse);
+        fftconvolver::ThreeStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize, longestResponse);
     slotHistories.resizeUnzeroed (numSlots * history); // never read before written
+    // A replaced slot's input differs from the shared one while it fades (a second), give or take
+    // the blocks around its start and end.
+    const auto differing = (size_t)sampleRate + 2 * (size_t)capacity;
     for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
         auto& left = tailConvolvers[2 * k];
-        if (!left.initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, nullptr, &convolverScratch,
-                               slotHistories.data() + k * history) ||
-            !tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, plateTails->longestResponse, &left,
+        if (!left.initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
+                                  &convolverScratch, slotHistories.data() + k * history) ||
+            !tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, longestResponse, &left,
                                                     &convolverScratch))
             return false;
     }
@@ -474,6 +485,7 @@ void NimbrelDsp::setDamper (float value)
     remainingTime[oldSlot] = (int)(longer + sampleRate + 1.2 * tenth);
 
     currentConvolver = {2 * slot, 2 * slot + 1};
+    restartSlot (slot);
     pendingUpdate = true;
     if (inPreparation)
         loadPendingTail();
@@ -496,6 +508,15 @@ void NimbrelDsp::loadInPlace (int tail)
     damperInUse = tail;
     slotTailLength[(size_t)currentSlot] = plateTails->lengths[(size_t)tail];
     loadPendingTail();
+}
+
+// A slot made current hears the input from now on only: whatever it held from an earlier turn
+// is dropped, and its convolvers continue in step with the shared history.
+void NimbrelDsp::restartSlot (int slot)
+{
+    tailConvolvers[2 * (size_t)slot].restartInput();
+    tailConvolvers[2 * (size_t)slot + 1].restartInput();
+    slotInStep[(size_t)slot] = true;
 }
 
 void NimbrelDsp::loadPendingTail()
@@ -542,6 +563,17 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
 {
     const float* input = convolutionInput.data();
 
+    // The slots' convolvers follow the shared history block by block: one that has missed a
+    // block (it rang out) starts afresh, before the history moves on, when it is heard again,
+    // whatever path made it heard.
+    if (channels > 0 && !slotInStep[(size_t)currentSlot])
+        restartSlot (currentSlot);
+    for (int k = 0; k < numSlots && fadingActive > 0; ++k)
+        if (remainingTime[(size_t)k] > 0 && !slotInStep[(size_t)k])
+            restartSlot (k);
+    lateHistory.process (input, nullptr, blockLength);
+    std::array<bool, numSlots> processed{};
+
     if (fadingActive > 0)
     {
         fadingActive = 0;
@@ -551,15 +583,25 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             const auto left = 2 * slot, right = 2 * slot + 1;
             const int remaining = remainingTime[slot];
 
-            // A slot that has rung out keeps its last block, which holds no more than the last
-            // 0.1 s of its response: far below hearing.
+            // A slot that has rung out is silent; its last block is not heard again.
             if (remaining <= 0)
+            {
+                if (!outputCleared[slot])
+                {
+                    std::fill (tailOutputs[left].begin(), tailOutputs[left].end(), 0.0f);
+                    std::fill (tailOutputs[right].begin(), tailOutputs[right].end(), 0.0f);
+                    outputCleared[slot] = true;
+                }
                 continue;
+            }
+            outputCleared[slot] = false;
 
             fadingActive += remaining;
             remainingTime[slot] = remaining - (int)numSamples;
 
             const bool isCurrent = k == currentSlot;
+            // Once its fade has begun, the slot's input is no longer the shared one.
+            const bool differs = !isCurrent && inputFadePosition[slot] + (double)numSamples > 0.0;
             if (numSamples > 0)
             {
                 if (!isCurrent)
@@ -570,19 +612,25 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
 
             if (!isCurrent)
             {
+                processed[slot] = true;
                 // The right channel's convolver reads the input history of the left's, so it comes second.
-                tailConvolvers[left].process (fadedInput.data(), tailOutputs[left].data(), blockLength);
+                tailConvolvers[left].process (fadedInput.data(), tailOutputs[left].data(), blockLength, differs);
                 if (channels > 1)
                     tailConvolvers[right].process (fadedInput.data(), tailOutputs[right].data(), blockLength);
             }
         }
     }
 
+    if (channels > 0)
+        processed[(size_t)currentSlot] = true;
     for (int ch = 0; ch < channels; ++ch)
     {
         const auto e = (size_t)currentConvolver[(size_t)ch];
         tailConvolvers[e].process (input, tailOutputs[e].data(), blockLength);
     }
+
+    for (size_t k = 0; k < (size_t)numSlots; ++k)
+        slotInStep[k] = slotInStep[k] && processed[k];
 }
 
 double NimbrelDsp::processPlateReverb (size_t sample, size_t channel)

@@ -5,7 +5,7 @@
 #include "CircularBuffer.h"
 #include "ParameterTable.h"
 #include "PlateTailStore.h"
-#include "TwoStageFFTConvolver.h"
+#include "ThreeStageConvolver.h"
 
 #include <array>
 #include <atomic>
@@ -54,11 +54,15 @@ public:
     /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
     double getTailLengthSeconds() const override;
     /** Benchmarks and tests: how every convolver places its late stage's work in time. */
-    void setConvolutionSchedule (fftconvolver::TwoStageFFTConvolver::Schedule s)
+    void setConvolutionSchedule (fftconvolver::ThreeStageConvolver::Schedule s)
     {
+        lateHistory.setSchedule (s);
         for (auto& c : tailConvolvers)
             c.setSchedule (s);
     }
+
+    /** Tests: the slot that sounds the selected tail; it changes when a damper switch happens. */
+    int getCurrentSlot() const noexcept { return currentSlot; }
 
     /** Tests: the stored tails this engine reads (null before a usable preparation). */
     const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
@@ -87,6 +91,7 @@ private:
     // Damper slots
     void setDamper (float value);
     void loadPendingTail();
+    void restartSlot (int slot);
     void processConvolver (size_t numSamples, size_t blockLength, int channels);
     double processPlateReverb (size_t sample, size_t channel);
     void advanceDelayCounter (int numSamples);
@@ -117,8 +122,12 @@ private:
     std::vector<float> convolutionInput;
     std::array<std::vector<float>, numConvolvers> tailOutputs;
     fftconvolver::ConvolverScratch convolverScratch; // shared by the convolvers, which run one after another
-    fftconvolver::SampleBuffer slotHistories;        // every slot's input history, in one allocation
-    std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> tailConvolvers;
+    // The late stage's input spectra of the convolution input, computed once per block and read by
+    // every slot; a slot keeps late spectra of its own only for windows where its input differs
+    // (the window it was made current in, the windows of its fade when replaced).
+    fftconvolver::ThreeStageConvolver lateHistory;
+    fftconvolver::SampleBuffer slotHistories; // every slot's early-stage input history, in one allocation
+    std::array<fftconvolver::ThreeStageConvolver, numConvolvers> tailConvolvers;
     size_t headBlockSize = 0, tailBlockSize = 0;
 
     std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed
@@ -149,6 +158,8 @@ private:
     int fadingActive = 0;                      // positive while any slot still has remaining time
     std::array<int, numSlots> remainingTime{}; // samples a replaced slot still sounds
     std::array<size_t, numSlots> slotTailLength{};
+    std::array<bool, numSlots> outputCleared{};       // a rung-out slot's outputs hold zeros
+    std::array<bool, numSlots> slotInStep{};          // its convolvers have run every block since their restart
     std::array<double, numSlots> inputFadePosition{}; // samples; drives a replaced slot's fade-out
     std::array<double, 2> outputFadePosition{};       // samples; drives the current slot's fade-in
     std::vector<float> fadedInput;                    // scratch of the fading slots

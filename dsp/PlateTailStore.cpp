@@ -45,7 +45,7 @@ std::vector<float> inSeries (const std::vector<float>& early, const std::vector<
 {
     std::vector<float> input (tail.size() + early.size() - 1, 0.0f), output (input.size());
     std::copy (tail.begin(), tail.end(), input.begin());
-    fftconvolver::FFTConvolver convolver;
+    fftconvolver::UniformConvolver convolver;
     convolver.init (4096, early.data(), early.size());
     convolver.process (input.data(), output.data(), input.size());
     return output;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TwoStageFFTConvolver.h"
+#include "ThreeStageConvolver.h"
 #include "ir/ImpulseResponses.h"
 
 #include <array>
@@ -15,7 +15,7 @@ namespace QVT
     layout reads the same spectra. */
 struct PlateTails
 {
-    std::array<std::array<fftconvolver::TwoStageSpectra, 2>, IR::numTails> spectra; // [tail][channel]
+    std::array<std::array<fftconvolver::ThreeStageSpectra, 2>, IR::numTails> spectra; // [tail][channel]
     std::array<size_t, IR::numTails> lengths{}; // of the tails alone, samples at the host rate
     size_t longest = 0;                         // the longest tail alone
     size_t longestResponse = 0;                 // the longest tail with the early reflections

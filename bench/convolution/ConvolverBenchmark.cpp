@@ -1,9 +1,9 @@
-// The two-stage convolver with a 480033-sample response, one host block of H samples per call,
+// The three-stage convolver with a 480033-sample response, one host block of H samples per call,
 // under both late-stage schedules, against zita-convolver configured for the same zero-latency
 // job (its worker threads are charged through the process CPU time).
 #include "BenchTiming.h"
 #include "TestSignals.h"
-#include "TwoStageFFTConvolver.h"
+#include "ThreeStageConvolver.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
@@ -42,13 +42,13 @@ size_t tailSizeFor (size_t h)
     return std::max<size_t> (8192, 2 * h);
 }
 
-void twoStage (benchmark::State& state)
+void threeStage (benchmark::State& state)
 {
     const auto h = static_cast<size_t> (state.range (0));
     const bool spread = state.range (1) != 0;
-    fftconvolver::TwoStageFFTConvolver conv;
-    conv.setSchedule (spread ? fftconvolver::TwoStageFFTConvolver::Schedule::spread
-                             : fftconvolver::TwoStageFFTConvolver::Schedule::whole);
+    fftconvolver::ThreeStageConvolver conv;
+    conv.setSchedule (spread ? fftconvolver::ThreeStageConvolver::Schedule::spread
+                             : fftconvolver::ThreeStageConvolver::Schedule::whole);
     conv.init (h, tailSizeFor (h), response().data(), response().size());
 
     std::vector<float> out (h);
@@ -105,7 +105,10 @@ void zitaConvolver (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (twoStage)->ArgsProduct ({{64, 128, 256, 512, 1024}, {0, 1}})->MinTime (2.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (threeStage)
+    ->ArgsProduct ({{64, 128, 256, 512, 1024}, {0, 1}})
+    ->MinTime (2.0)
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (zitaConvolver)
     ->Arg (64)
     ->Arg (128)

@@ -1,18 +1,21 @@
 // The reverb engine's cost at 48 kHz stereo, at rest and while damper slots cross-fade, and the
 // cost of preparing it. Each figure comes with a reference measured in the same run: one
-// two-stage convolver with the longest tail for processing, a 48 kHz preparation for preparation.
+// three-stage convolver with the longest tail for processing, a 48 kHz preparation for preparation.
 //
 //   nimbrel_bench_engine --benchmark_counters_tabular=true
 
 #include "NimbrelDsp.h"
+#include "PartitionModel.h"
 #include "TestSignals.h"
 #include "ir/ImpulseResponses.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -64,11 +67,11 @@ struct Rig
     std::vector<float> audio[2];
 };
 
-/** Seconds that one two-stage convolver with the longest tail takes for a second of audio. */
+/** Seconds that one three-stage convolver with the longest tail takes for a second of audio. */
 double referenceSeconds (int block)
 {
     const auto tail = QVT::IR::tail (48000, 9);
-    fftconvolver::TwoStageFFTConvolver convolver;
+    fftconvolver::ThreeStageConvolver convolver;
     const size_t head = std::max<size_t> (1, (size_t)block);
     size_t h = 1;
     while (h < head)
@@ -146,6 +149,36 @@ BENCHMARK (enginePreparation)
     ->ArgName ("rate")
     ->Iterations (2)
     ->Unit (benchmark::kMillisecond);
+
+// The operation-count model at each head block: the late partition length the engine chooses,
+// the layout's flops per sample and channel against the best non-uniform partition of the same
+// response, and the former fixed layout (late partitions of at least 8192). No timing.
+void partitionModel (benchmark::State& state)
+{
+    namespace model = fftconvolver::PartitionModel;
+    const auto head = (size_t)state.range (0);
+    const size_t length = QVT::IR::tail (48000, 9).length + 4800;
+    const size_t chosen = model::bestLateBlock (head, length);
+    const double chosenFlops = model::threeStageFlops (head, chosen, length);
+    const double fixedFlops = model::threeStageFlops (head, std::max<size_t> (2 * head, 8192), length);
+    double bestFlops = 0;
+    std::vector<model::Stage> best;
+    for (auto _ : state)
+        best = model::bestPartition (head, length, &bestFlops);
+
+    std::string stages;
+    for (const auto& s : best)
+        stages += std::to_string (s.partitions) + "x" + std::to_string (s.blockSize) + " ";
+    std::printf ("block %zu: chosen %zu/%zu/%zu (%.0f flops/sample), best %s(%.0f), fixed late 8192+ (%.0f)\n", head,
+                 head, head, chosen, chosenFlops, stages.c_str(), bestFlops, fixedFlops);
+    state.counters["late_block"] = (double)chosen;
+    state.counters["chosen_flops"] = chosenFlops;
+    state.counters["best_flops"] = bestFlops;
+    state.counters["chosen_vs_best"] = chosenFlops / bestFlops;
+    state.counters["fixed_vs_best"] = fixedFlops / bestFlops;
+}
+
+BENCHMARK (partitionModel)->Arg (32)->Arg (64)->Arg (256)->Arg (1024)->ArgName ("block")->Iterations (1);
 
 } // namespace
 

@@ -29,7 +29,7 @@
 
 namespace
 {
-using Schedule = fftconvolver::TwoStageFFTConvolver::Schedule;
+using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
 
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;
@@ -189,6 +189,10 @@ void engineSchedules (benchmark::State& state)
             if (zita != nullptr)
                 zitaMeasure (*zita, block, turn, zitaSample, zitaStats);
         }
+    // zita-convolver's audio thread alone, beside its total below: not the comparison, since it
+    // hands its long partitions to other threads.
+    if (zita != nullptr)
+        zitaStats.report (state, "zita_thread", block);
     zitaStats.totalNs +=
         (nowNs (CLOCK_PROCESS_CPUTIME_ID) - processStart) - (nowNs (CLOCK_THREAD_CPUTIME_ID) - threadStart);
 

@@ -9,7 +9,7 @@
 namespace
 {
 using namespace nimbrel::test;
-using Schedule = fftconvolver::TwoStageFFTConvolver::Schedule;
+using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
 
 struct Hosting
 {

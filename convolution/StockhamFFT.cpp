@@ -1,4 +1,4 @@
-#include "OouraFFT.h"
+#include "StockhamFFT.h"
 #include "VectorClones.h"
 
 #include <algorithm>
@@ -159,9 +159,9 @@ void interleave (const double* __restrict re, const double* __restrict im, doubl
 
 namespace
 {
-std::shared_ptr<const OouraFFT::Tables> buildTables (size_t newSize)
+std::shared_ptr<const StockhamFFT::Tables> buildTables (size_t newSize)
 {
-    auto tables = std::make_shared<OouraFFT::Tables>();
+    auto tables = std::make_shared<StockhamFFT::Tables>();
     auto& w = tables->w;
     size_t stride = 1;
     for (size_t n = newSize / 2; n >= 2; n /= 4, stride *= 4)
@@ -191,10 +191,10 @@ std::shared_ptr<const OouraFFT::Tables> buildTables (size_t newSize)
 }
 
 // Many convolvers of one size in one process: their tables are computed and held once.
-std::shared_ptr<const OouraFFT::Tables> sharedTables (size_t newSize)
+std::shared_ptr<const StockhamFFT::Tables> sharedTables (size_t newSize)
 {
     static std::mutex lock;
-    static std::map<size_t, std::weak_ptr<const OouraFFT::Tables>> cache;
+    static std::map<size_t, std::weak_ptr<const StockhamFFT::Tables>> cache;
     std::lock_guard<std::mutex> hold (lock);
     auto& entry = cache[newSize];
     auto tables = entry.lock();
@@ -204,7 +204,7 @@ std::shared_ptr<const OouraFFT::Tables> sharedTables (size_t newSize)
 }
 } // namespace
 
-void OouraFFT::init (size_t newSize, double* sharedScratch)
+void StockhamFFT::init (size_t newSize, double* sharedScratch)
 {
     if (newSize == size && (sharedScratch == nullptr ? scratch == ownScratch.data() : scratch == sharedScratch))
         return;
@@ -223,7 +223,7 @@ void OouraFFT::init (size_t newSize, double* sharedScratch)
 // One stage of the complex transform: an even one reads the state and writes the scratch, an
 // odd one the other way round. With `inverse` the real and imaginary arrays are exchanged, which
 // turns the positive exponent into the negative one.
-void OouraFFT::runStage (size_t index, bool inverse)
+void StockhamFFT::runStage (size_t index, bool inverse)
 {
     const size_t m = size / 2;
     double* a[2] = {state.data(), state.data() + m};
@@ -240,8 +240,8 @@ void OouraFFT::runStage (size_t index, bool inverse)
 
 // Split step, forward: Z (natural order) to the facade's spectrum, re = R, im = −I.
 NIMBREL_VECTOR_CLONES
-void OouraFFT::rftfsub (const double* __restrict zr, const double* __restrict zi, float* __restrict outRe,
-                        float* __restrict outIm) const
+void StockhamFFT::rftfsub (const double* __restrict zr, const double* __restrict zi, float* __restrict outRe,
+                           float* __restrict outIm) const
 {
     const size_t m = size / 2;
     const double* c = w + tables->splitTable;
@@ -273,8 +273,8 @@ void OouraFFT::rftfsub (const double* __restrict zr, const double* __restrict zi
 
 // Split step, inverse: the facade's spectrum to Z in natural order.
 NIMBREL_VECTOR_CLONES
-void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict inIm, double* __restrict zr,
-                        double* __restrict zi) const
+void StockhamFFT::rftbsub (const float* __restrict inRe, const float* __restrict inIm, double* __restrict zr,
+                           double* __restrict zi) const
 {
     const size_t m = size / 2;
     const double* c = w + tables->splitTable;
@@ -307,12 +307,12 @@ void OouraFFT::rftbsub (const float* __restrict inRe, const float* __restrict in
 /*  Piece 0 brings the input into the state; every later piece runs two stages, so that between
     pieces the transform lies in the state and the scratch is free; the last piece also ends the
     transform, from wherever its last stage left the points. */
-size_t OouraFFT::pieceCount() const
+size_t StockhamFFT::pieceCount() const
 {
     return size == 0 ? 0 : 1 + std::max<size_t> (1, (tables->stages.size() + 1) / 2);
 }
 
-const double* OouraFFT::runStagesOfPiece (size_t piece, bool inverse)
+const double* StockhamFFT::runStagesOfPiece (size_t piece, bool inverse)
 {
     const size_t stages = tables->stages.size();
     for (size_t index = 2 * (piece - 1); index < std::min (2 * piece, stages); ++index)
@@ -320,7 +320,7 @@ const double* OouraFFT::runStagesOfPiece (size_t piece, bool inverse)
     return stages % 2 == 0 ? state.data() : scratch;
 }
 
-void OouraFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
+void StockhamFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
 {
     const size_t m = size / 2;
     if (piece == 0)
@@ -333,7 +333,7 @@ void OouraFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
         rftfsub (result, result + m, re, im);
 }
 
-void OouraFFT::ifftPiece (size_t piece, float* data, const float* re, const float* im)
+void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const float* im)
 {
     const size_t m = size / 2;
     if (piece == 0)
@@ -346,13 +346,13 @@ void OouraFFT::ifftPiece (size_t piece, float* data, const float* re, const floa
         interleave (result, result + m, 2.0 / static_cast<double> (size), data, m);
 }
 
-void OouraFFT::fft (const float* data, float* re, float* im)
+void StockhamFFT::fft (const float* data, float* re, float* im)
 {
     for (size_t piece = 0; piece < pieceCount(); ++piece)
         fftPiece (piece, data, re, im);
 }
 
-void OouraFFT::ifft (float* data, const float* re, const float* im)
+void StockhamFFT::ifft (float* data, const float* re, const float* im)
 {
     for (size_t piece = 0; piece < pieceCount(); ++piece)
         ifftPiece (piece, data, re, im);

@@ -11,10 +11,10 @@ namespace audiofft
 /** Real DFT computed in double precision: the N real samples are read as N/2 complex points, a
     self-sorting radix-4 complex transform of that half length runs on them, and a split step
     turns its result into the half spectrum. Floats are converted only at the boundary. */
-class OouraFFT : public detail::AudioFFTImpl
+class StockhamFFT : public detail::AudioFFTImpl
 {
 public:
-    OouraFFT() = default;
+    StockhamFFT() = default;
 
     /** Builds the tables for `size`; returns at once when the size and scratch are unchanged. */
     void init (size_t size, double* sharedScratch) override;

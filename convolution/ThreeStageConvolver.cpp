@@ -1,4 +1,4 @@
-#include "TwoStageFFTConvolver.h"
+#include "ThreeStageConvolver.h"
 #include "PowerOfTwo.h"
 
 #include <algorithm>
@@ -16,14 +16,14 @@ namespace
 constexpr size_t lateSlices = 16;
 } // namespace
 
-TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
+ThreeStageConvolver::ThreeStageConvolver() = default;
 
-TwoStageFFTConvolver::~TwoStageFFTConvolver()
+ThreeStageConvolver::~ThreeStageConvolver()
 {
     reset();
 }
 
-void TwoStageFFTConvolver::reset()
+void ThreeStageConvolver::reset()
 {
     headBlockSize = 0;
     tailBlockSize = 0;
@@ -39,6 +39,9 @@ void TwoStageFFTConvolver::reset()
     latePrecalculated.clear();
     tailInput.clear();
     inputOwner = nullptr;
+    lateHistory = nullptr;
+    historyOnly = false;
+    windowDiffers = false;
     tailInputFill = 0;
     precalculatedPos = 0;
     hasMiddleStage = false;
@@ -47,14 +50,14 @@ void TwoStageFFTConvolver::reset()
     lateStep = 0;
 }
 
-bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
     return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr, nullptr);
 }
 
-bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
-                                        const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
-                                        float* historyStorage)
+bool ThreeStageConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
+                                       const ThreeStageConvolver* owner, ConvolverScratch* sharedScratch,
+                                       float* historyStorage)
 {
     if (owner != nullptr &&
         (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
@@ -64,25 +67,70 @@ bool TwoStageFFTConvolver::initHistory (size_t headSize, size_t tailSize, size_t
                    owner == nullptr ? historyStorage : nullptr);
 }
 
-size_t TwoStageFFTConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+bool ThreeStageConvolver::initSharedLate (size_t headSize, size_t tailSize, size_t maxLength, ThreeStageConvolver& late,
+                                          size_t differingSamples, ConvolverScratch* sharedScratch,
+                                          float* historyStorage)
+{
+    if (!late.historyOnly || late.initialLength != maxLength ||
+        late.headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
+        late.tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize)))
+        return false;
+    return layOut (headSize, tailSize, nullptr, maxLength, nullptr, sharedScratch, historyStorage, &late,
+                   differingSamples);
+}
+
+bool ThreeStageConvolver::initLateHistory (size_t headSize, size_t tailSize, size_t maxLength,
+                                           ConvolverScratch* sharedScratch)
+{
+    reset();
+    if (headSize == 0 || tailSize == 0)
+        return false;
+    headBlockSize = nextPowerOfTwo (std::min (headSize, tailSize));
+    tailBlockSize = nextPowerOfTwo (std::max (headSize, tailSize));
+    initialLength = maxLength;
+    historyOnly = true;
+    const size_t t = tailBlockSize;
+    if (maxLength > 2 * t)
+    {
+        lateLength = maxLength - 2 * t;
+        lateConvolver.initInputHistory (t, lateLength, sharedScratch);
+        hasLateStage = true;
+        tailInput.resize (t);
+    }
+    return true;
+}
+
+size_t ThreeStageConvolver::lateSharedHistoryFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
 {
     if (headSize == 0 || tailSize == 0 || maxLength == 0)
         return 0;
     const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
     const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
-    size_t floats = FFTConvolver::historyFloats (h, std::min (t, maxLength));
+    size_t floats = UniformConvolver::historyFloats (h, std::min (t, maxLength));
     if (maxLength > t)
-        floats += FFTConvolver::historyFloats (h, std::min (t, maxLength - t));
+        floats += UniformConvolver::historyFloats (h, std::min (t, maxLength - t));
+    return floats;
+}
+
+size_t ThreeStageConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+{
+    if (headSize == 0 || tailSize == 0 || maxLength == 0)
+        return 0;
+    const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
+    const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
+    size_t floats = UniformConvolver::historyFloats (h, std::min (t, maxLength));
+    if (maxLength > t)
+        floats += UniformConvolver::historyFloats (h, std::min (t, maxLength - t));
     if (maxLength > 2 * t)
-        floats += FFTConvolver::historyFloats (t, maxLength - 2 * t);
+        floats += UniformConvolver::historyFloats (t, maxLength - 2 * t);
     return floats;
 }
 
 // Without a response (ir null) every stage gets only its input history, sized for irLen, or
 // reads the owner's.
-bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
-                                   const TwoStageFFTConvolver* owner, ConvolverScratch* sharedScratch,
-                                   float* historyStorage)
+bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
+                                  const ThreeStageConvolver* owner, ConvolverScratch* sharedScratch,
+                                  float* historyStorage, ThreeStageConvolver* sharedLate, size_t differingSamples)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -96,8 +144,8 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     tailBlockSize = nextPowerOfTwo (tailSize);
     initialLength = irLen;
     const size_t t = tailBlockSize;
-    auto initStage = [ir, sharedScratch, &historyStorage] (FFTConvolver& stage, size_t blockSize, size_t offset,
-                                                           size_t length, const FFTConvolver* ownerStage)
+    auto initStage = [ir, sharedScratch, &historyStorage] (UniformConvolver& stage, size_t blockSize, size_t offset,
+                                                           size_t length, const UniformConvolver* ownerStage)
     {
         if (ir != nullptr)
         {
@@ -106,7 +154,7 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
         }
         stage.initHistory (blockSize, length, ownerStage, sharedScratch, historyStorage);
         if (historyStorage != nullptr)
-            historyStorage += FFTConvolver::historyFloats (blockSize, length);
+            historyStorage += UniformConvolver::historyFloats (blockSize, length);
     };
 
     headLength = std::min (t, irLen);
@@ -124,7 +172,11 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     if (irLen > 2 * t)
     {
         lateLength = irLen - 2 * t;
-        initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
+        if (sharedLate != nullptr)
+            lateConvolver.initView (t, lateLength, sharedLate->lateConvolver, (differingSamples + t - 1) / t + 2,
+                                    sharedScratch);
+        else
+            initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
         lateOutput.resize (t);
         latePrecalculated.resize (t);
         hasLateStage = true;
@@ -132,6 +184,7 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
 
     // A convolver reading another's input history reads none of its input samples.
     inputOwner = owner;
+    lateHistory = sharedLate;
     if (owner == nullptr && (hasMiddleStage || hasLateStage))
         tailInput.resize (t);
 
@@ -140,7 +193,7 @@ bool TwoStageFFTConvolver::layOut (size_t headSize, size_t tailSize, const float
     return true;
 }
 
-bool TwoStageFFTConvolver::useResponse (const TwoStageSpectra& spectra)
+bool ThreeStageConvolver::useResponse (const ThreeStageSpectra& spectra)
 {
     if (spectra.head.blockSize() != headBlockSize || spectra.late.blockSize() != tailBlockSize ||
         spectra.length() > initialLength || spectra.length() == 0)
@@ -156,7 +209,7 @@ bool TwoStageFFTConvolver::useResponse (const TwoStageSpectra& spectra)
     return true;
 }
 
-bool TwoStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool ThreeStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
     if (headSize == 0 || tailSize == 0)
         return false;
@@ -171,7 +224,7 @@ bool TwoStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, 
     return true;
 }
 
-bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, size_t irLen)
+bool ThreeStageConvolver::update (const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (irLen == 0)
         return true;
@@ -189,7 +242,7 @@ bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, siz
     its partitions need not be transformed before then: the late convolver takes them on at the
     start of its next block and transforms them within that block's spread work. Until then the
     window under way keeps its own response, as update's wait would have it. */
-bool TwoStageFFTConvolver::deferUpdate (const float* ir, const float* fallbackIr, size_t irLen)
+bool ThreeStageConvolver::deferUpdate (const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (schedule == Schedule::whole)
         return update (ir, fallbackIr, irLen);
@@ -202,7 +255,7 @@ bool TwoStageFFTConvolver::deferUpdate (const float* ir, const float* fallbackIr
     return true;
 }
 
-void TwoStageFFTConvolver::load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage)
+void ThreeStageConvolver::load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage)
 {
     const size_t t = tailBlockSize;
     headLength = std::min (t, irLen);
@@ -236,14 +289,34 @@ void TwoStageFFTConvolver::load (const float* ir, const float* fallbackIr, size_
 
 // The window's input: its own, or, for a convolver reading another's input history, its
 // owner's, which its stages never read but take as their input argument.
-const float* TwoStageFFTConvolver::windowInput() const noexcept
+const float* ThreeStageConvolver::windowInput() const noexcept
 {
     return inputOwner != nullptr ? inputOwner->tailInput.data() : tailInput.data();
 }
 
-void TwoStageFFTConvolver::process (const float* input, float* output, size_t len)
+void ThreeStageConvolver::restartInput()
 {
-    headConvolver.process (input, output, len);
+    const ThreeStageConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
+    const size_t fill = leader != nullptr ? leader->tailInputFill : tailInputFill;
+    tailInputFill = fill;
+    precalculatedPos = fill;
+    tailInput.setZero();
+    windowDiffers = lateHistory != nullptr && fill > 0;
+    headConvolver.restartInput (fill);
+    middleConvolver.restartInput (0);
+    lateConvolver.restartInput (0);
+    middlePrecalculated.setZero();
+    lateOutput.setZero();
+    latePrecalculated.setZero();
+    latePending = false;
+    lateStep = 0;
+}
+
+void ThreeStageConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
+{
+    windowDiffers = windowDiffers || inputDiffers;
+    if (!historyOnly)
+        headConvolver.process (input, output, len);
     if (!hasMiddleStage && !hasLateStage)
         return;
 
@@ -253,7 +326,7 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
     while (processed < len)
     {
         const size_t n = std::min (len - processed, h - (tailInputFill % h));
-        float* out = output + processed;
+        float* out = output != nullptr ? output + processed : nullptr;
 
         if (middlePrecalculated.size() > 0)
             Sum (out, out, middlePrecalculated.data() + precalculatedPos, n);
@@ -276,6 +349,9 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
         {
             finishLateWork();
             lateOutput.swap (latePrecalculated);
+            if (windowDiffers)
+                lateConvolver.markInputDiffers();
+            windowDiffers = inputDiffers && processed + n < len;
             startLateWork();
         }
         else if (latePending && tailInputFill % h == 0)
@@ -292,14 +368,14 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
     }
 }
 
-void TwoStageFFTConvolver::setSchedule (Schedule newSchedule)
+void ThreeStageConvolver::setSchedule (Schedule newSchedule)
 {
     if (newSchedule == Schedule::whole)
         finishLateWork();
     schedule = newSchedule;
 }
 
-void TwoStageFFTConvolver::startLateWork()
+void ThreeStageConvolver::startLateWork()
 {
     if (schedule == Schedule::whole)
     {
@@ -311,7 +387,7 @@ void TwoStageFFTConvolver::startLateWork()
     lateStep = 0;
 }
 
-void TwoStageFFTConvolver::finishLateWork()
+void ThreeStageConvolver::finishLateWork()
 {
     if (!latePending)
         return;
@@ -325,7 +401,7 @@ void TwoStageFFTConvolver::finishLateWork()
     every few steps. A window that also transforms a newly loaded response has many times the
     usual work and uses every step. The order of all arithmetic is that of a whole block, so the
     output does not depend on the schedule. */
-void TwoStageFFTConvolver::advanceLateWork()
+void ThreeStageConvolver::advanceLateWork()
 {
     const size_t steps = tailBlockSize / headBlockSize - 1;
     ++lateStep;

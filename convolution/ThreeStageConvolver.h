@@ -1,19 +1,19 @@
 #pragma once
 
-#include "FFTConvolver.h"
+#include "UniformConvolver.h"
 
 #include <cstddef>
 
 namespace fftconvolver
 {
-/** A response transformed for two-stage convolvers of head size H and tail size T: its first T
+/** A response transformed for three-stage convolvers of head size H and tail size T: its first T
     samples in partitions of H, the next T in partitions of H, the rest in partitions of T (each
     stage at least one partition, zeros where the response does not reach). Immutable once built,
     so any number of convolvers of that layout may read it at once (useResponse). */
-class TwoStageSpectra
+class ThreeStageSpectra
 {
 public:
-    /** H and T as for TwoStageFFTConvolver::init. False when either is 0. Allocates. */
+    /** H and T as for ThreeStageConvolver::init. False when either is 0. Allocates. */
     bool build (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
 
     size_t length() const noexcept { return responseLength; }
@@ -28,7 +28,7 @@ private:
 /** Zero-latency convolution with a long response in three stages: samples [0, T) with
     partitions of H every call, [T, 2T) with partitions of H once per H samples, and the rest with
     partitions of T once per T samples, added with a delay equal to their offset. */
-class TwoStageFFTConvolver
+class ThreeStageConvolver
 {
 public:
     /** How the late stage's work for one window is placed in time. */
@@ -38,10 +38,10 @@ public:
         spread // spread over the H-sized steps of the following window; identical output
     };
 
-    TwoStageFFTConvolver();
-    TwoStageFFTConvolver (const TwoStageFFTConvolver&) = delete;
-    TwoStageFFTConvolver& operator= (const TwoStageFFTConvolver&) = delete;
-    ~TwoStageFFTConvolver();
+    ThreeStageConvolver();
+    ThreeStageConvolver (const ThreeStageConvolver&) = delete;
+    ThreeStageConvolver& operator= (const ThreeStageConvolver&) = delete;
+    ~ThreeStageConvolver();
 
     /** The smaller block size becomes H, the larger T (each rounded up to a power of two).
         False when either is 0. Allocates. */
@@ -57,21 +57,45 @@ public:
         this convolver's, and outlive it. Such a convolver keeps no copy of the input either.
 
         With sharedScratch the stages share their working memory with every convolver using it
-        (see FFTConvolver::initHistory): all must run on one thread. With historyStorage
+        (see UniformConvolver::initHistory): all must run on one thread. With historyStorage
         (historyFloats floats, 64-byte aligned, outliving the convolver) the stages keep
         their input histories there; a convolver reading another's input ignores it. */
     bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
-                      const TwoStageFFTConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
+                      const ThreeStageConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
                       float* historyStorage = nullptr);
+
+    /** Like initHistory without inputOwner, but the late stage reads the input history of
+        `lateHistory` (built by initLateHistory with the same sizes and length) wherever this
+        convolver's input is the same, and keeps spectra of its own only for windows whose input
+        differs (process's inputDiffers, and the window under way at restartInput): at most
+        ceil(differingSamples / T) + 2 of them within one response length. lateHistory must be
+        given the same input in the same calls just before this convolver, and outlive it. The
+        late stage's history is not part of historyStorage (lateSharedHistoryFloats floats). A
+        convolver built with initHistory may read this one's input (inputOwner). Allocates. */
+    bool initSharedLate (size_t headBlockSize, size_t tailBlockSize, size_t maxLength, ThreeStageConvolver& lateHistory,
+                         size_t differingSamples, ConvolverScratch* sharedScratch = nullptr,
+                         float* historyStorage = nullptr);
+
+    /** Builds only the late stage's input history of convolvers of this layout, for initSharedLate:
+        process transforms the input and writes no output (output may be null). Allocates. */
+    bool initLateHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
+                          ConvolverScratch* sharedScratch = nullptr);
 
     /** Floats of the input histories initHistory builds for these arguments. */
     static size_t historyFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
+    /** Floats of the input histories initSharedLate keeps in historyStorage. */
+    static size_t lateSharedHistoryFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
+
+    /** The input before now becomes silence, and nothing still owed by it is added: the
+        convolver continues as if fresh, in step with its late history (or input owner, restarted
+        first). Allocates nothing. */
+    void restartInput();
 
     /** Reads its response from spectra built for this layout from now on, without transforming,
         copying or allocating; as with deferUpdate, late work under way finishes with the old
         response. The spectra must stay valid while in use. False, changing nothing, when they
         were built for other block sizes or are longer than the convolver was built for. */
-    bool useResponse (const TwoStageSpectra& spectra);
+    bool useResponse (const ThreeStageSpectra& spectra);
 
     /** Loads another response of at most the initial length, without allocating. Stages the new
         response does not reach are loaded from fallbackIr (at least as long as the initial
@@ -86,8 +110,10 @@ public:
         (or until update, init or reset). */
     bool deferUpdate (const float* ir, const float* fallbackIr, size_t irLen);
 
-    /** Convolves len samples; input and output must not overlap. Allocates nothing. */
-    void process (const float* input, float* output, size_t len);
+    /** Convolves len samples; input and output must not overlap. With a shared late stage,
+        inputDiffers tells that some of these samples differ from the late history's input.
+        Allocates nothing. */
+    void process (const float* input, float* output, size_t len, bool inputDiffers = false);
 
     /** Frees everything and returns to the constructed state. */
     void reset();
@@ -102,14 +128,17 @@ private:
     size_t headLength = 0;
     size_t middleLength = 0;
     size_t lateLength = 0;
-    FFTConvolver headConvolver;
-    FFTConvolver middleConvolver;
+    UniformConvolver headConvolver;
+    UniformConvolver middleConvolver;
     SampleBuffer middlePrecalculated; // the middle result, each H block replaced by the next window's once read
-    FFTConvolver lateConvolver;
+    UniformConvolver lateConvolver;
     SampleBuffer lateOutput;
     SampleBuffer latePrecalculated;
     SampleBuffer tailInput; // the window's input; none when reading another's input
-    const TwoStageFFTConvolver* inputOwner = nullptr;
+    const ThreeStageConvolver* inputOwner = nullptr;
+    const ThreeStageConvolver* lateHistory = nullptr; // initSharedLate's
+    bool historyOnly = false;                         // initLateHistory
+    bool windowDiffers = false;                       // the window under way differs from the late history's
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
     bool hasMiddleStage = false;
@@ -126,8 +155,9 @@ private:
     void finishLateWork();
     void advanceLateWork();
     const float* windowInput() const noexcept;
-    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const TwoStageFFTConvolver* owner,
-                 ConvolverScratch* sharedScratch, float* historyStorage);
+    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const ThreeStageConvolver* owner,
+                 ConvolverScratch* sharedScratch, float* historyStorage, ThreeStageConvolver* sharedLate = nullptr,
+                 size_t differingSamples = 0);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 

@@ -1,10 +1,10 @@
 #include "AllocationCounter.h"
-#include "FFTConvolver.h"
+#include "UniformConvolver.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
-using fftconvolver::FFTConvolver;
+using fftconvolver::UniformConvolver;
 using nimbrel::test::directConvolution;
 using nimbrel::test::noise;
 using nimbrel::test::runInCalls;
@@ -27,23 +27,23 @@ struct UniformCase
     std::vector<size_t> calls;
 };
 
-class FFTConvolverMatchesDirect : public ::testing::TestWithParam<UniformCase>
+class UniformConvolverMatchesDirect : public ::testing::TestWithParam<UniformCase>
 {
 };
 } // namespace
 
-TEST_P (FFTConvolverMatchesDirect, equalsTimeDomainConvolution)
+TEST_P (UniformConvolverMatchesDirect, equalsTimeDomainConvolution)
 {
     const auto& c = GetParam();
     const auto ir = c.ir.empty() ? noise (c.irLen, 11) : c.ir;
     const auto x = noise (2000, 5);
 
-    FFTConvolver conv;
+    UniformConvolver conv;
     ASSERT_TRUE (conv.init (c.blockSize, ir.data(), ir.size()));
     expectMatches (runInCalls (conv, x, c.calls), directConvolution (x, ir));
 }
 
-INSTANTIATE_TEST_SUITE_P (Responses, FFTConvolverMatchesDirect,
+INSTANTIATE_TEST_SUITE_P (Responses, UniformConvolverMatchesDirect,
                           ::testing::Values (UniformCase{"identityAnySplit", {1.0f}, 0, 64, {1, 7, 64, 67, 197}},
                                              UniformCase{
                                                  "delayByTwoAcrossBlocks", {0.0f, 0.0f, 1.0f}, 0, 4, {1, 3, 5, 7}},
@@ -54,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P (Responses, FFTConvolverMatchesDirect,
                                              UniformCase{"responseLongerThanInput", {}, 2500, 256, {256, 259, 773}}),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST (FFTConvolver, refusesBlockSizeZeroAndOutputsSilenceWithoutResponse)
+TEST (UniformConvolver, refusesBlockSizeZeroAndOutputsSilenceWithoutResponse)
 {
     const auto ir = noise (10, 1);
-    FFTConvolver conv;
+    UniformConvolver conv;
     EXPECT_FALSE (conv.init (0, ir.data(), ir.size()));
     EXPECT_TRUE (conv.init (64, ir.data(), 0));
 
@@ -70,7 +70,7 @@ TEST (FFTConvolver, refusesBlockSizeZeroAndOutputsSilenceWithoutResponse)
 // After the switch partition 0 uses the new response at once and the older partitions from the
 // next block on; S blocks later nothing computed with the old response remains in the output,
 // which then equals the new response's convolution over the whole input.
-TEST (FFTConvolver, updateMatchesNewResponseOnceHistoryHasPassed)
+TEST (UniformConvolver, updateMatchesNewResponseOnceHistoryHasPassed)
 {
     const size_t b = 64;
     const auto oldIr = noise (640, 21);
@@ -81,7 +81,7 @@ TEST (FFTConvolver, updateMatchesNewResponseOnceHistoryHasPassed)
     {
         SCOPED_TRACE ("new length " + std::to_string (newLen));
         const auto newIr = noise (newLen, 23);
-        FFTConvolver conv;
+        UniformConvolver conv;
         ASSERT_TRUE (conv.init (b, oldIr.data(), oldIr.size()));
 
         std::vector<float> y (x.size());
@@ -97,13 +97,13 @@ TEST (FFTConvolver, updateMatchesNewResponseOnceHistoryHasPassed)
     }
 }
 
-TEST (FFTConvolver, refusesUpdateNeedingMorePartitionsAndChangesNothing)
+TEST (UniformConvolver, refusesUpdateNeedingMorePartitionsAndChangesNothing)
 {
     const auto ir = noise (256, 31);
     const auto longer = noise (257, 32);
     const auto x = noise (1500, 33);
 
-    FFTConvolver refused, untouched;
+    UniformConvolver refused, untouched;
     refused.init (64, ir.data(), ir.size());
     untouched.init (64, ir.data(), ir.size());
 
@@ -116,11 +116,11 @@ TEST (FFTConvolver, refusesUpdateNeedingMorePartitionsAndChangesNothing)
     EXPECT_EQ (a, b);
 }
 
-TEST (FFTConvolver, stagedBlockGivesTheSameFloatsAsProcess)
+TEST (UniformConvolver, stagedBlockGivesTheSameFloatsAsProcess)
 {
     const auto ir = noise (1000, 41);
     const auto x = noise (128 * 12, 42);
-    FFTConvolver whole, staged;
+    UniformConvolver whole, staged;
     whole.init (128, ir.data(), ir.size());
     staged.init (128, ir.data(), ir.size());
 
@@ -138,10 +138,10 @@ TEST (FFTConvolver, stagedBlockGivesTheSameFloatsAsProcess)
     EXPECT_EQ (a, b);
 }
 
-TEST (FFTConvolver, resetReturnsToEmptyAndAllowsReuse)
+TEST (UniformConvolver, resetReturnsToEmptyAndAllowsReuse)
 {
     const auto ir = noise (500, 51);
-    FFTConvolver conv;
+    UniformConvolver conv;
     conv.init (64, ir.data(), ir.size());
     conv.update (ir.data(), 100);
     conv.reset();

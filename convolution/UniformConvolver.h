@@ -18,13 +18,13 @@ namespace fftconvolver
     with update(), keeping the input history, as long as it needs no more partitions than init
     created; or the convolver can read a response transformed elsewhere (useResponse), which
     many convolvers can share. */
-class FFTConvolver
+class UniformConvolver
 {
 public:
-    FFTConvolver();
-    FFTConvolver (const FFTConvolver&) = delete;
-    FFTConvolver& operator= (const FFTConvolver&) = delete;
-    virtual ~FFTConvolver();
+    UniformConvolver();
+    UniformConvolver (const UniformConvolver&) = delete;
+    UniformConvolver& operator= (const UniformConvolver&) = delete;
+    virtual ~UniformConvolver();
 
     /** Builds the convolver for irLen samples with partitions of blockSize rounded up to a power
         of two. False only for blockSize 0. irLen 0 gives a convolver that outputs silence.
@@ -47,11 +47,41 @@ public:
         the convolver; its contents do not matter, since a block's spectrum is read only once
         written) the input history lives there, so that a caller can keep many in one
         allocation. */
-    bool initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* inputOwner = nullptr,
+    bool initHistory (size_t blockSize, size_t maxLength, const UniformConvolver* inputOwner = nullptr,
                       ConvolverScratch* sharedScratch = nullptr, float* historyStorage = nullptr);
 
     /** Floats of the input history initHistory builds for these arguments. */
     static size_t historyFloats (size_t blockSize, size_t maxLength) noexcept;
+
+    /** Builds an input history only, for views (initView) to read: process and the staged path
+        transform the input into the ring and produce no output (output may be null). False only
+        for blockSize 0. Allocates. */
+    bool initInputHistory (size_t blockSize, size_t maxLength, ConvolverScratch* sharedScratch = nullptr);
+
+    /** Builds a convolver whose input is that of `history` (built by initInputHistory with the
+        same arguments, false otherwise) except in the blocks the caller marks as differing
+        (markInputDiffers): those it transforms itself, into a pool of ownPartitions spectra used
+        in turn, so at most that many differing blocks may lie within one response length. The
+        history must be given its input in the same calls just before this convolver, and outlive
+        it. A view keeps its own input buffer, overlap and running sum, and may itself be read by
+        a convolver built with initHistory (inputOwner). Allocates. */
+    bool initView (size_t blockSize, size_t maxLength, UniformConvolver& history, size_t ownPartitions,
+                   ConvolverScratch* sharedScratch = nullptr);
+
+    /** View: the input of the block under way (or the next to start) differs from the history's
+        in some sample, so the block is transformed from this convolver's own input. Cleared when
+        the block ends. */
+    void markInputDiffers() noexcept { blockDiffers = true; }
+
+    /** The input before now becomes silence: the history is emptied (without touching its
+        memory beyond flags), the output still owed by earlier input is dropped, and the block
+        position becomes `fill` (mod B). A view takes its ring position from its history, a reader
+        from its input owner, which must have been restarted first. Any staged block under way is
+        abandoned. Allocates nothing. */
+    void restartInput (size_t fill);
+
+    /** Input history: finishes the input transform of the staged block under way. */
+    void completeInputTransform();
 
     /** Replaces the response without allocating. Returns false and changes nothing when the new
         response needs more partitions than init created, or the convolver was built with
@@ -119,11 +149,22 @@ private:
     float* ownInput = nullptr;         // the ring written: inputSpectra's, or storage given by initHistory
     const float* inputData = nullptr;  // the ring read: its own, or its input owner's
     const char* silentFlags = nullptr; // silentSegment, its own or its input owner's
-    const FFTConvolver* inputOwner = nullptr;
+    const UniformConvolver* inputOwner = nullptr;
+    // Views (initView): the history whose spectra are read where the input is the same, and per
+    // ring segment whether the spectrum is the view's own instead, at which index of its pool.
+    UniformConvolver* history = nullptr;
+    const UniformConvolver* view = nullptr; // the view whose segments this convolver reads: itself or its owner
+    std::vector<char> segmentOwn;
+    std::vector<size_t> segmentPool;
+    SampleBuffer ownPool;
+    size_t poolSize = 0, poolNext = 0;
+    bool blockDiffers = false;
+    bool historyOnly = false; // initInputHistory: transforms its input, produces nothing
+    bool stagedOpen = false;  // a staged block has begun and not finished
     // The first convolver reading this one's input: while both run the same blocks, this one
     // forms the reader's sum of older partitions along with its own, reading each input spectrum
     // once for both.
-    mutable FFTConvolver* pairedReader = nullptr;
+    mutable UniformConvolver* pairedReader = nullptr;
     bool olderSumGiven = false;          // the owner has formed this block's sum of older partitions
     SampleBuffer responseSpectra;        // its own response, earliest partition first (none after initHistory)
     const float* responseData = nullptr; // the response in force: its own or shared spectra
@@ -160,9 +201,19 @@ private:
     bool stagedInputSilent = false;
     bool stagedOutputSilent = false; // no partition contributed: the inverse transform is skipped
 
-    const float* inputRe (size_t segment) const noexcept { return inputData + 2 * stride * segment; }
+    const float* inputRe (size_t segment) const noexcept
+    {
+        if (view == nullptr)
+            return inputData + 2 * stride * segment;
+        return view->segmentOwn[segment] ? view->ownPool.data() + 2 * stride * view->segmentPool[segment]
+                                         : view->history->ownInput + 2 * stride * segment;
+    }
     const float* inputIm (size_t segment) const noexcept { return inputRe (segment) + stride; }
-    float* ownInputRe (size_t segment) noexcept { return ownInput + 2 * stride * segment; }
+    float* ownInputRe (size_t segment) noexcept
+    {
+        return history != nullptr ? ownPool.data() + 2 * stride * segmentPool[segment]
+                                  : ownInput + 2 * stride * segment;
+    }
     float* ownInputIm (size_t segment) noexcept { return ownInputRe (segment) + stride; }
     const float* responseRe (size_t partition) const noexcept { return responseData + 2 * stride * partition; }
     const float* responseIm (size_t partition) const noexcept { return responseRe (partition) + stride; }
@@ -170,11 +221,14 @@ private:
     float* ownIm (size_t partition) noexcept { return ownRe (partition) + stride; }
 
     float* fftBuffer() noexcept { return scratch->fftBuffer.data(); }
-    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner,
+    bool allocate (size_t blockSize, size_t partitions, bool ownResponse, const UniformConvolver* owner,
                    ConvolverScratch* sharedScratch, float* historyStorage);
     size_t olderPartitions() const noexcept;
     bool fits (const ResponseSpectra& spectra) const noexcept;
     void transformInput();
+    bool takeOwnSegment (bool silent);
+    size_t nextBlockSegment() const noexcept;
+    void completeCurrentInput();
     void transformResponsePartition (const float* ir, size_t irLen, size_t partition);
     void takeWaitingResponse();
     bool accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd);

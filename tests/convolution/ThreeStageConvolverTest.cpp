@@ -1,11 +1,11 @@
 #include "AllocationCounter.h"
 #include "TestSignals.h"
-#include "TwoStageFFTConvolver.h"
+#include "ThreeStageConvolver.h"
 
 #include <gtest/gtest.h>
 
-using fftconvolver::TwoStageFFTConvolver;
-using Schedule = fftconvolver::TwoStageFFTConvolver::Schedule;
+using fftconvolver::ThreeStageConvolver;
+using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
 using nimbrel::test::directConvolution;
 using nimbrel::test::noise;
 using nimbrel::test::runInCalls;
@@ -56,7 +56,7 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
     std::vector<float> outputs[2];
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
-        TwoStageFFTConvolver conv;
+        ThreeStageConvolver conv;
         conv.setSchedule (schedule);
         ASSERT_TRUE (conv.init (c.head, c.tail, ir.data(), ir.size()));
         outputs[schedule == Schedule::spread] = runInCalls (conv, x, c.calls);
@@ -79,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P (
                        TwoStageCase{"headEqualsTail", {}, 700, 64, 64, {5, 64, 129}}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST (TwoStageFFTConvolver, refusesZeroBlockSizes)
+TEST (ThreeStageConvolver, refusesZeroBlockSizes)
 {
     const auto ir = noise (100, 1);
-    TwoStageFFTConvolver conv;
+    ThreeStageConvolver conv;
     EXPECT_FALSE (conv.init (0, 8192, ir.data(), ir.size()));
     EXPECT_FALSE (conv.init (64, 0, ir.data(), ir.size()));
     EXPECT_TRUE (conv.init (64, 8192, ir.data(), 0));
@@ -92,7 +92,7 @@ TEST (TwoStageFFTConvolver, refusesZeroBlockSizes)
 // half done) with longer, shorter and silenced tails, some in quick succession. Both schedules,
 // with immediate and with deferred updates and with shared spectra pointed at, must stay
 // bit-identical, including host blocks longer than a whole window.
-TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
+TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 {
     const auto longest = noise (9 * T + 3, 71);
     const auto shorter = noise (4 * T + 50, 72);
@@ -101,7 +101,7 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     const auto x = noise (60 * T, 74);
     const std::vector<size_t> calls{3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17};
 
-    fftconvolver::TwoStageSpectra spectra[3];
+    fftconvolver::ThreeStageSpectra spectra[3];
     const std::vector<float>* responses[3] = {&shorter, &headOnly, &longest};
     for (size_t r = 0; r < 3; ++r)
         ASSERT_TRUE (spectra[r].build (H, T, responses[r]->data(), responses[r]->size()));
@@ -123,7 +123,7 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     std::vector<std::vector<float>> outputs;
     for (const auto& variant : variants)
     {
-        TwoStageFFTConvolver conv;
+        ThreeStageConvolver conv;
         conv.setSchedule (variant.schedule);
         if (variant.load == Load::useResponse)
         {
@@ -163,7 +163,7 @@ TEST (TwoStageFFTConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 // each output must equal, to the bit, a convolver of its own, across ragged calls (that cross
 // head blocks) and switches to other responses, under both schedules (the spread one leaves
 // transforms half done between calls). Building against an owner of another layout is refused.
-TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
+TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
 {
     const auto x = noise (40 * T, 77);
     const auto otherInput = noise (40 * T, 88);
@@ -171,7 +171,7 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
     // The channels' responses differ in length, in every stage, either way round.
     std::vector<float> responses[2][2] = {{noise (5 * T + 9, 78), noise (7 * T + 9, 79)},
                                           {noise (3 * T + 1, 80), noise (T + H + 3, 87)}};
-    fftconvolver::TwoStageSpectra spectra[2][2];
+    fftconvolver::ThreeStageSpectra spectra[2][2];
     for (size_t r = 0; r < 2; ++r)
         for (size_t ch = 0; ch < 2; ++ch)
             spectra[r][ch].build (H, T, responses[r][ch].data(), responses[r][ch].size());
@@ -181,7 +181,7 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
         fftconvolver::ConvolverScratch scratch;
-        TwoStageFFTConvolver owner, reader, other, alone[2], otherAlone;
+        ThreeStageConvolver owner, reader, other, alone[2], otherAlone;
         ASSERT_TRUE (owner.initHistory (H, T, longest, nullptr, &scratch));
         ASSERT_FALSE (reader.initHistory (H, T, longest + T, &owner, &scratch));
         ASSERT_FALSE (reader.initHistory (2 * H, T, longest, &owner, &scratch));
@@ -192,7 +192,7 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
         otherAlone.init (H, T, responses[0][1].data(), longest);
         otherAlone.update (responses[0][0].data(), silence.data(), responses[0][0].size());
         otherAlone.setSchedule (schedule);
-        TwoStageFFTConvolver* shared[2] = {&owner, &reader};
+        ThreeStageConvolver* shared[2] = {&owner, &reader};
         for (size_t ch = 0; ch < 2; ++ch)
         {
             alone[ch].init (H, T, responses[0][1].data(), longest);
@@ -233,11 +233,11 @@ TEST (TwoStageFFTConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsO
     }
 }
 
-TEST (TwoStageFFTConvolver, switchingScheduleMidStreamKeepsTheOutput)
+TEST (ThreeStageConvolver, switchingScheduleMidStreamKeepsTheOutput)
 {
     const auto ir = noise (6 * T, 75);
     const auto x = noise (30 * T, 76);
-    TwoStageFFTConvolver reference, switching;
+    ThreeStageConvolver reference, switching;
     reference.init (H, T, ir.data(), ir.size());
     switching.init (H, T, ir.data(), ir.size());
 
@@ -255,7 +255,7 @@ TEST (TwoStageFFTConvolver, switchingScheduleMidStreamKeepsTheOutput)
 // With a silent fallback, a response shorter than T leaves only the head stage: once the results
 // precalculated with the old response have been added, the output is the new response's
 // convolution.
-TEST (TwoStageFFTConvolver, shortUpdateSilencesLaterStagesThroughFallback)
+TEST (ThreeStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
 {
     const auto oldIr = noise (5 * T, 81);
     const auto newIr = noise (T / 2, 82);
@@ -263,7 +263,7 @@ TEST (TwoStageFFTConvolver, shortUpdateSilencesLaterStagesThroughFallback)
     const auto x = noise (20 * T, 83);
     const size_t switchAt = 3 * T + 40;
 
-    TwoStageFFTConvolver conv;
+    ThreeStageConvolver conv;
     conv.init (H, T, oldIr.data(), oldIr.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), switchAt);
@@ -273,14 +273,14 @@ TEST (TwoStageFFTConvolver, shortUpdateSilencesLaterStagesThroughFallback)
     expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
 }
 
-TEST (TwoStageFFTConvolver, updateWithSameLengthMatchesNewResponse)
+TEST (ThreeStageConvolver, updateWithSameLengthMatchesNewResponse)
 {
     const auto oldIr = noise (5 * T, 84);
     const auto newIr = noise (5 * T, 85);
     const auto x = noise (20 * T, 86);
     const size_t switchAt = 2 * T + 5;
 
-    TwoStageFFTConvolver conv;
+    ThreeStageConvolver conv;
     conv.init (H, T, oldIr.data(), oldIr.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), switchAt);
@@ -290,13 +290,13 @@ TEST (TwoStageFFTConvolver, updateWithSameLengthMatchesNewResponse)
     expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
 }
 
-TEST (TwoStageFFTConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
+TEST (ThreeStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
 {
     const auto ir = noise (3 * T, 91);
     const auto other = noise (3 * T + 1, 92);
     const auto x = noise (10 * T, 93);
 
-    TwoStageFFTConvolver conv;
+    ThreeStageConvolver conv;
     conv.init (H, T, ir.data(), ir.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), 2 * T + 3);
@@ -304,7 +304,7 @@ TEST (TwoStageFFTConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
     EXPECT_FALSE (conv.update (other.data(), other.data(), other.size()));
     EXPECT_TRUE (conv.deferUpdate (other.data(), other.data(), 0));
     EXPECT_FALSE (conv.deferUpdate (other.data(), other.data(), other.size()));
-    fftconvolver::TwoStageSpectra tooLong, otherLayout;
+    fftconvolver::ThreeStageSpectra tooLong, otherLayout;
     tooLong.build (H, T, other.data(), other.size());
     otherLayout.build (2 * H, T, ir.data(), ir.size());
     EXPECT_FALSE (conv.useResponse (tooLong));
@@ -314,11 +314,11 @@ TEST (TwoStageFFTConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
     expectMatches (y, directConvolution (x, ir));
 }
 
-TEST (TwoStageFFTConvolver, resetEmptiesAndAllowsReinit)
+TEST (ThreeStageConvolver, resetEmptiesAndAllowsReinit)
 {
     const auto ir = noise (4 * T, 94);
     const auto x = noise (6 * T, 95);
-    TwoStageFFTConvolver conv;
+    ThreeStageConvolver conv;
     conv.init (H, T, ir.data(), ir.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), 2 * T + 9); // leaves late work pending
@@ -331,7 +331,7 @@ TEST (TwoStageFFTConvolver, resetEmptiesAndAllowsReinit)
     expectMatches (runInCalls (conv, x, {37}), directConvolution (x, ir));
 }
 
-TEST (TwoStageFFTConvolver, processAndUpdateAllocateNothing)
+TEST (ThreeStageConvolver, processAndUpdateAllocateNothing)
 {
     const auto ir = noise (6 * T + 5, 96);
     const auto shorter = noise (T + 3, 97);
@@ -340,7 +340,7 @@ TEST (TwoStageFFTConvolver, processAndUpdateAllocateNothing)
 
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
-        TwoStageFFTConvolver conv;
+        ThreeStageConvolver conv;
         conv.setSchedule (schedule);
         conv.init (H, T, ir.data(), ir.size());
         std::vector<float> y (x.size());
@@ -356,5 +356,68 @@ TEST (TwoStageFFTConvolver, processAndUpdateAllocateNothing)
             conv.process (x.data() + pos, y.data() + pos, n);
         }
         EXPECT_EQ (allocations.count(), 0u);
+    }
+}
+
+// Convolvers reading one shared late-stage history keep spectra of their own only where their
+// input differs from it: one is given a faded input, one is restarted between calls in the middle
+// of a window (its input before then counts as silence). Each must equal, to the bit, a convolver
+// of its own history fed the same input, under both schedules.
+TEST (ThreeStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHistories)
+{
+    const auto x = noise (30 * T, 91);
+    const auto response = noise (6 * T + 5, 92);
+    fftconvolver::ThreeStageSpectra spectra;
+    spectra.build (H, T, response.data(), response.size());
+    const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
+
+    // The faded input: whole until fadeStart, then down to silence over three windows.
+    const size_t fadeStart = 5 * T + 7, fadeLength = 3 * T, restartFrom = 11 * T + 3 * H + 5;
+    std::vector<float> faded (x.size());
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        const double g = n < fadeStart ? 1.0 : std::max (0.0, 1.0 - (double)(n - fadeStart) / (double)fadeLength);
+        faded[n] = (float)(g * x[n]);
+    }
+
+    for (auto schedule : {Schedule::whole, Schedule::spread})
+    {
+        SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
+        fftconvolver::ConvolverScratch scratch;
+        ThreeStageConvolver history, fading, restarted, fadingAlone, restartedAlone;
+        ASSERT_TRUE (history.initLateHistory (H, T, response.size(), &scratch));
+        ASSERT_FALSE (fading.initSharedLate (H, T, response.size() + T, history, fadeLength, &scratch));
+        ASSERT_TRUE (fading.initSharedLate (H, T, response.size(), history, fadeLength, &scratch));
+        ASSERT_TRUE (restarted.initSharedLate (H, T, response.size(), history, fadeLength, &scratch));
+        ASSERT_TRUE (fadingAlone.initHistory (H, T, response.size()));
+        ASSERT_TRUE (restartedAlone.initHistory (H, T, response.size()));
+        for (auto* c : {&history, &fading, &restarted, &fadingAlone, &restartedAlone})
+            c->setSchedule (schedule);
+        for (auto* c : {&fading, &restarted, &fadingAlone, &restartedAlone})
+            c->useResponse (spectra);
+
+        std::vector<float> out[4], ignored (H), silence (H, 0.0f);
+        for (auto& o : out)
+            o.assign (x.size(), 0.0f);
+        size_t restartAt = 0;
+        for (size_t pos = 0, call = 0; pos < x.size(); ++call)
+        {
+            const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+            if (restartAt == 0 && pos >= restartFrom)
+            {
+                restarted.restartInput();
+                restartAt = pos;
+            }
+            history.process (x.data() + pos, nullptr, n);
+            fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
+            restarted.process (x.data() + pos, out[1].data() + pos, n);
+            fadingAlone.process (faded.data() + pos, out[2].data() + pos, n);
+            restartedAlone.process (restartAt == 0 ? silence.data() : x.data() + pos, out[3].data() + pos, n);
+            pos += n;
+        }
+        EXPECT_EQ (out[0], out[2]);
+        EXPECT_TRUE (std::equal (out[1].begin() + (long)restartAt, out[1].end(), out[3].begin() + (long)restartAt))
+            << "after the restart at " << restartAt;
+        EXPECT_NE (out[0][fadeStart + 4 * T], 0.0f) << "the fade is heard";
     }
 }

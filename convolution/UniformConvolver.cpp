@@ -1,4 +1,4 @@
-#include "FFTConvolver.h"
+#include "UniformConvolver.h"
 #include "PowerOfTwo.h"
 
 #include <algorithm>
@@ -31,14 +31,14 @@ bool allZero (const float* x, size_t n)
 
 } // namespace
 
-FFTConvolver::FFTConvolver() = default;
+UniformConvolver::UniformConvolver() = default;
 
-FFTConvolver::~FFTConvolver()
+UniformConvolver::~UniformConvolver()
 {
     reset();
 }
 
-void FFTConvolver::reset()
+void UniformConvolver::reset()
 {
     if (inputOwner != nullptr && inputOwner->pairedReader == this)
         inputOwner->pairedReader = nullptr;
@@ -64,6 +64,16 @@ void FFTConvolver::reset()
     inputData = nullptr;
     silentFlags = nullptr;
     inputOwner = nullptr;
+    history = nullptr;
+    view = nullptr;
+    segmentOwn = {};
+    segmentPool = {};
+    ownPool.clear();
+    poolSize = 0;
+    poolNext = 0;
+    blockDiffers = false;
+    historyOnly = false;
+    stagedOpen = false;
     olderActive = false;
     current = 0;
     inputBufferFill = 0;
@@ -79,7 +89,7 @@ void FFTConvolver::reset()
     stagedInversePiece = 0;
 }
 
-bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
+bool UniformConvolver::init (size_t blockSize, const float* ir, size_t irLen)
 {
     reset();
     if (blockSize == 0)
@@ -94,8 +104,8 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen)
     return true;
 }
 
-bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTConvolver* owner,
-                                ConvolverScratch* sharedScratch, float* historyStorage)
+bool UniformConvolver::initHistory (size_t blockSize, size_t maxLength, const UniformConvolver* owner,
+                                    ConvolverScratch* sharedScratch, float* historyStorage)
 {
     reset();
     if (blockSize == 0)
@@ -108,14 +118,44 @@ bool FFTConvolver::initHistory (size_t blockSize, size_t maxLength, const FFTCon
     return allocate (blockSize, partitions, false, owner, sharedScratch, historyStorage);
 }
 
-size_t FFTConvolver::historyFloats (size_t blockSize, size_t maxLength) noexcept
+bool UniformConvolver::initInputHistory (size_t blockSize, size_t maxLength, ConvolverScratch* sharedScratch)
+{
+    if (!initHistory (blockSize, maxLength, nullptr, sharedScratch))
+        return false;
+    historyOnly = true;
+    overlap.clear();
+    preMultiplied.clear();
+    return true;
+}
+
+bool UniformConvolver::initView (size_t blockSize, size_t maxLength, UniformConvolver& source, size_t ownPartitions,
+                                 ConvolverScratch* sharedScratch)
+{
+    reset();
+    if (blockSize == 0)
+        return false;
+    const size_t length = nextPowerOfTwo (blockSize);
+    const size_t partitions = historyPartitions (length, maxLength);
+    if (!source.historyOnly || source.blockLength != length || source.capacity != partitions)
+        return false;
+    history = &source;
+    allocate (blockSize, partitions, false, nullptr, sharedScratch, nullptr);
+    view = this;
+    poolSize = std::max<size_t> (1, std::min (ownPartitions, partitions));
+    ownPool.resize (2 * stride * poolSize);
+    segmentOwn.assign (partitions, 0);
+    segmentPool.assign (partitions, 0);
+    return true;
+}
+
+size_t UniformConvolver::historyFloats (size_t blockSize, size_t maxLength) noexcept
 {
     const size_t length = nextPowerOfTwo (blockSize);
     return blockSize == 0 ? 0 : 2 * ResponseSpectra::strideFor (length) * historyPartitions (length, maxLength);
 }
 
-bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse, const FFTConvolver* owner,
-                             ConvolverScratch* sharedScratch, float* historyStorage)
+bool UniformConvolver::allocate (size_t blockSize, size_t partitions, bool ownResponse, const UniformConvolver* owner,
+                                 ConvolverScratch* sharedScratch, float* historyStorage)
 {
     blockLength = nextPowerOfTwo (blockSize);
     segSize = 2 * blockLength;
@@ -130,12 +170,13 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     inputOwner = owner;
     if (owner == nullptr)
     {
-        if (historyStorage == nullptr)
+        if (historyStorage == nullptr && history == nullptr)
             inputSpectra.resize (2 * stride * partitions);
         ownInput = historyStorage != nullptr ? historyStorage : inputSpectra.data();
         silentSegment.assign (partitions, 1);
     }
     inputData = owner != nullptr ? owner->ownInput : ownInput;
+    view = owner != nullptr ? owner->view : nullptr;
     if (owner != nullptr && owner->pairedReader == nullptr)
         owner->pairedReader = this;
     silentFlags = owner != nullptr ? owner->silentSegment.data() : silentSegment.data();
@@ -156,7 +197,7 @@ bool FFTConvolver::allocate (size_t blockSize, size_t partitions, bool ownRespon
     return true;
 }
 
-bool FFTConvolver::update (const float* ir, size_t irLen)
+bool UniformConvolver::update (const float* ir, size_t irLen)
 {
     if (blockLength == 0)
         return irLen == 0;
@@ -174,12 +215,12 @@ bool FFTConvolver::update (const float* ir, size_t irLen)
     return true;
 }
 
-bool FFTConvolver::fits (const ResponseSpectra& spectra) const noexcept
+bool UniformConvolver::fits (const ResponseSpectra& spectra) const noexcept
 {
     return blockLength > 0 && spectra.blockSize() == blockLength && spectra.partitions() <= capacity;
 }
 
-bool FFTConvolver::useResponse (const ResponseSpectra& spectra)
+bool UniformConvolver::useResponse (const ResponseSpectra& spectra)
 {
     if (!fits (spectra))
         return false;
@@ -191,7 +232,7 @@ bool FFTConvolver::useResponse (const ResponseSpectra& spectra)
     return true;
 }
 
-bool FFTConvolver::deferResponse (const ResponseSpectra& spectra)
+bool UniformConvolver::deferResponse (const ResponseSpectra& spectra)
 {
     if (!fits (spectra))
         return false;
@@ -200,15 +241,15 @@ bool FFTConvolver::deferResponse (const ResponseSpectra& spectra)
     return true;
 }
 
-size_t FFTConvolver::ownBytes() const noexcept
+size_t UniformConvolver::ownBytes() const noexcept
 {
-    return (inputSpectra.size() + responseSpectra.size() + overlap.size() + inputBuffer.size() +
+    return (inputSpectra.size() + ownPool.size() + responseSpectra.size() + overlap.size() + inputBuffer.size() +
             2 * preMultiplied.size()) *
                sizeof (float) +
            (privateScratch != nullptr ? (segSize + 2 * complexSize) * sizeof (float) + segSize * sizeof (double) : 0);
 }
 
-bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
+bool UniformConvolver::deferUpdate (const float* ir, size_t irLen)
 {
     const size_t count = blockLength == 0 ? 0 : (irLen + blockLength - 1) / blockLength;
     if (count == 0 || count > capacity || responseSpectra.size() == 0)
@@ -219,7 +260,7 @@ bool FFTConvolver::deferUpdate (const float* ir, size_t irLen)
     return true;
 }
 
-void FFTConvolver::transformResponsePartition (const float* ir, size_t irLen, size_t partition)
+void UniformConvolver::transformResponsePartition (const float* ir, size_t irLen, size_t partition)
 {
     const size_t n = std::min (blockLength, irLen - partition * blockLength);
     std::memcpy (fftBuffer(), ir + partition * blockLength, n * sizeof (float));
@@ -228,7 +269,7 @@ void FFTConvolver::transformResponsePartition (const float* ir, size_t irLen, si
 }
 
 // A deferred response becomes the one in force: from here on the block being started uses it.
-void FFTConvolver::takeWaitingResponse()
+void UniformConvolver::takeWaitingResponse()
 {
     if (waitingSpectra != nullptr)
         useResponse (*waitingSpectra);
@@ -243,26 +284,54 @@ void FFTConvolver::takeWaitingResponse()
     waitingResponse = nullptr;
 }
 
-void FFTConvolver::transformInput()
+// A view's block: the history's spectrum while its input is the same, else one of its own (a
+// pool entry taken when the block first needs one). Returns whether the block is transformed here.
+bool UniformConvolver::takeOwnSegment (bool silent)
+{
+    if (history == nullptr)
+    {
+        silentSegment[current] = silent ? 1 : 0;
+        return !silent;
+    }
+    if (!blockDiffers)
+    {
+        segmentOwn[current] = 0;
+        silentSegment[current] = history->silentSegment[current];
+        return false;
+    }
+    silentSegment[current] = silent ? 1 : 0;
+    if (silent)
+    {
+        segmentOwn[current] = 0;
+        return false;
+    }
+    if (!segmentOwn[current])
+    {
+        segmentOwn[current] = 1;
+        segmentPool[current] = poolNext;
+        poolNext = poolNext + 1 == poolSize ? 0 : poolNext + 1;
+    }
+    return true;
+}
+
+void UniformConvolver::transformInput()
 {
     if (inputOwner != nullptr)
         return;
-    if (allZero (inputBuffer.data(), blockLength))
-    {
-        silentSegment[current] = 1;
+    if (!takeOwnSegment (allZero (inputBuffer.data(), blockLength)))
         return;
-    }
-    silentSegment[current] = 0;
     std::memcpy (fftBuffer(), inputBuffer.data(), blockLength * sizeof (float));
     std::fill (fftBuffer() + blockLength, fftBuffer() + segSize, 0.0f);
     fft.fft (fftBuffer(), ownInputRe (current), ownInputIm (current));
 }
 
 // The product for the running block: the older partitions' sum plus partition 0.
-void FFTConvolver::combinePartitionZero()
+void UniformConvolver::combinePartitionZero()
 {
     auto& conv = scratch->product;
     conv.copyFrom (preMultiplied);
+    if (segCount > 0 && !silentFlags[current])
+        completeCurrentInput();
     if (segCount > 0 && !silentFlags[current])
         ComplexMultiplyAccumulate (conv.re(), conv.im(), inputRe (current), inputIm (current), responseRe (0),
                                    responseIm (0), complexSize);
@@ -270,7 +339,7 @@ void FFTConvolver::combinePartitionZero()
 
 // Writes n samples of the inverse-transformed block plus the overlap; at the end of a block
 // keeps the second half as the next overlap and moves the ring on.
-void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
+void UniformConvolver::emitStep (float* output, size_t pos, size_t n)
 {
     Sum (output, fftBuffer() + pos, overlap.data() + pos, n);
 
@@ -281,13 +350,56 @@ void FFTConvolver::emitStep (float* output, size_t pos, size_t n)
         inputBufferFill = 0;
         std::memcpy (overlap.data(), fftBuffer() + blockLength, blockLength * sizeof (float));
         current = (current > 0) ? (current - 1) : (capacity - 1);
+        blockDiffers = false;
     }
+}
+
+// The ring segment of the block after the one under way: the staged block's, once it finishes.
+size_t UniformConvolver::nextBlockSegment() const noexcept
+{
+    return stagedOpen ? (current > 0 ? current - 1 : capacity - 1) : current;
+}
+
+// A view reading the history's spectrum of the running block needs it whole.
+void UniformConvolver::completeCurrentInput()
+{
+    if (view != nullptr && !view->segmentOwn[current])
+        view->history->completeInputTransform();
+}
+
+void UniformConvolver::completeInputTransform()
+{
+    if (historyOnly && stagedOpen)
+        advanceTransforms (pieceUnits * fft.pieceCount());
+}
+
+void UniformConvolver::restartInput (size_t fill)
+{
+    if (capacity == 0)
+        return;
+    if (inputOwner != nullptr)
+        current = inputOwner->current;
+    else if (history != nullptr)
+        current = history->nextBlockSegment();
+    if (inputOwner == nullptr)
+    {
+        std::fill (silentSegment.begin(), silentSegment.end(), 1);
+        std::fill (segmentOwn.begin(), segmentOwn.end(), 0);
+    }
+    inputBuffer.setZero();
+    inputBufferFill = fill % blockLength;
+    blockDiffers = history != nullptr && inputBufferFill > 0;
+    overlap.setZero();
+    preMultiplied.setZero();
+    olderActive = false;
+    olderSumGiven = false;
+    stagedOpen = false;
 }
 
 // preMultiplied += response i × input spectrum (current + i) mod S, for i in [first, end), in
 // that order, over bins [binBegin, binEnd). Silent input spectra are left out. Returns whether
 // any partition took part.
-bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
+bool UniformConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t binBegin, size_t binEnd)
 {
     const size_t batch = end > first ? end - first : 0;
     const float** a = pairs.data();
@@ -309,7 +421,7 @@ bool FFTConvolver::accumulateOlderPartitions (size_t first, size_t end, size_t b
 }
 
 // The reader's next call starts the same block as this one's, with its response in force.
-bool FFTConvolver::readerInStep() const noexcept
+bool UniformConvolver::readerInStep() const noexcept
 {
     const auto* reader = pairedReader;
     return reader != nullptr && reader->inputBufferFill == 0 && reader->current == current &&
@@ -319,7 +431,7 @@ bool FFTConvolver::readerInStep() const noexcept
 // This block's sum of older partitions, and the paired reader's with it when it is in step: the
 // partitions both responses have go through the input spectra once, the rest of the longer one
 // follows, so every sum adds its products in the order of its own.
-void FFTConvolver::formOlderSums()
+void UniformConvolver::formOlderSums()
 {
     preMultiplied.setZero();
     if (!readerInStep())
@@ -355,7 +467,7 @@ void FFTConvolver::formOlderSums()
     reader.olderSumGiven = true;
 }
 
-void FFTConvolver::process (const float* input, float* output, size_t len)
+void UniformConvolver::process (const float* input, float* output, size_t len)
 {
     if (capacity == 0)
     {
@@ -364,6 +476,21 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
     }
 
     size_t processed = 0;
+    while (historyOnly && processed < len)
+    {
+        const size_t n = std::min (len - processed, blockLength - inputBufferFill);
+        std::memcpy (inputBuffer.data() + inputBufferFill, input + processed, n * sizeof (float));
+        transformInput();
+        inputBufferFill += n;
+        if (inputBufferFill == blockLength)
+        {
+            inputBuffer.setZero();
+            inputBufferFill = 0;
+            current = (current > 0) ? (current - 1) : (capacity - 1);
+        }
+        processed += n;
+    }
+
     while (processed < len)
     {
         const bool blockStarts = inputBufferFill == 0;
@@ -396,19 +523,21 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
 
 // The input's first transform piece runs here, since the transform buffer holds nothing
 // between calls; a convolver reading another's input only counts it.
-void FFTConvolver::beginBlock (const float* input)
+void UniformConvolver::beginBlock (const float* input)
 {
     takeWaitingResponse();
     olderSumGiven = false;
     preMultiplied.setZero();
     olderActive = false;
+    stagedOpen = true;
     stagedPiece = 1;
     stagedProductUnits = 0;
     stagedInversePiece = 0;
     if (inputOwner != nullptr)
         return;
-    stagedInputSilent = allZero (input, blockLength);
-    silentSegment[current] = stagedInputSilent ? 1 : 0;
+    // From here on "silent" means: no input transform of this convolver's own to do.
+    stagedInputSilent = !takeOwnSegment (allZero (input, blockLength));
+    blockDiffers = false;
     if (stagedInputSilent)
         return;
     std::memcpy (fftBuffer(), input, blockLength * sizeof (float));
@@ -416,17 +545,19 @@ void FFTConvolver::beginBlock (const float* input)
     fft.fftPiece (0, fftBuffer(), ownInputRe (current), ownInputIm (current));
 }
 
-size_t FFTConvolver::olderPartitions() const noexcept
+size_t UniformConvolver::olderPartitions() const noexcept
 {
     return segCount > 0 ? segCount - 1 : 0;
 }
 
-size_t FFTConvolver::blockWork() const noexcept
+size_t UniformConvolver::blockWork() const noexcept
 {
+    if (historyOnly)
+        return pieceUnits * fft.pieceCount();
     return pieceUnits * fft.pieceCount() * (2 + stagedResponseParts) + olderPartitions();
 }
 
-void FFTConvolver::advanceBlock (size_t unitsDone)
+void UniformConvolver::advanceBlock (size_t unitsDone)
 {
     advanceTransforms (unitsDone);
     advanceProducts (unitsDone);
@@ -438,7 +569,7 @@ void FFTConvolver::advanceBlock (size_t unitsDone)
         inverseTransformStep (stagedInversePiece++);
 }
 
-void FFTConvolver::inverseTransformStep (size_t piece)
+void UniformConvolver::inverseTransformStep (size_t piece)
 {
     if (piece == 0)
     {
@@ -453,7 +584,7 @@ void FFTConvolver::inverseTransformStep (size_t piece)
 
 // The input's transform first (it reads fftBuffer, which then is free), then the deferred
 // response's partitions, each through fftBuffer in turn. Only one transform runs at a time.
-void FFTConvolver::advanceTransforms (size_t unitsDone)
+void UniformConvolver::advanceTransforms (size_t unitsDone)
 {
     const size_t pieces = fft.pieceCount();
     const size_t total = pieces * (1 + stagedResponseParts);
@@ -486,7 +617,7 @@ void FFTConvolver::advanceTransforms (size_t unitsDone)
         stagedResponse = nullptr;
 }
 
-void FFTConvolver::advanceProducts (size_t unitsDone)
+void UniformConvolver::advanceProducts (size_t unitsDone)
 {
     if (stagedPiece < fft.pieceCount() * (1 + stagedResponseParts))
         return;
@@ -505,13 +636,21 @@ void FFTConvolver::advanceProducts (size_t unitsDone)
     }
 }
 
-size_t FFTConvolver::stagedUnitsDone() const noexcept
+size_t UniformConvolver::stagedUnitsDone() const noexcept
 {
     return pieceUnits * (stagedPiece + stagedInversePiece) + stagedProductUnits;
 }
 
-void FFTConvolver::finishBlock (float* output)
+void UniformConvolver::finishBlock (float* output)
 {
+    if (historyOnly)
+    {
+        advanceTransforms (blockWork());
+        stagedOpen = false;
+        current = (current > 0) ? (current - 1) : (capacity - 1);
+        return;
+    }
+    stagedOpen = false;
     advanceBlock (blockWork());
     inverseTransformStep (stagedInversePiece++);
     emitStep (output, 0, blockLength);
