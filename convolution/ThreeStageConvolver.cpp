@@ -112,15 +112,13 @@ size_t ThreeStageConvolver::lateSharedHistoryFloats (size_t headSize, size_t tai
     return floats;
 }
 
+// The early stages' histories (what a convolver sharing the late one keeps) plus the late stage's.
 size_t ThreeStageConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
 {
-    if (headSize == 0 || tailSize == 0 || maxLength == 0)
+    size_t floats = lateSharedHistoryFloats (headSize, tailSize, maxLength);
+    if (floats == 0)
         return 0;
-    const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
     const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
-    size_t floats = UniformConvolver::historyFloats (h, std::min (t, maxLength));
-    if (maxLength > t)
-        floats += UniformConvolver::historyFloats (h, std::min (t, maxLength - t));
     if (maxLength > 2 * t)
         floats += UniformConvolver::historyFloats (t, maxLength - 2 * t);
     return floats;
