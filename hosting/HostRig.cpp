@@ -198,6 +198,21 @@ juce::String HostRig::loadState (const void* data, size_t sizeInBytes)
     return {};
 }
 
+juce::String HostRig::selectProgram (const juce::String& name)
+{
+    juce::StringArray names;
+    for (int i = 0; i < processor->getNumPrograms(); ++i)
+    {
+        if (processor->getProgramName (i).equalsIgnoreCase (name))
+        {
+            processor->applyProgram (processor->getProgram (i));
+            return {};
+        }
+        names.add (quoted (processor->getProgramName (i)));
+    }
+    return "no program is called " + quoted (name) + " (programs: " + names.joinIntoString (", ") + ")";
+}
+
 juce::String HostRig::loadStateFile (const juce::File& file)
 {
     juce::MemoryBlock block;

@@ -62,6 +62,10 @@ public:
     float getParameter (int index) const;
     int getParameterIndex (const juce::String& parameterId) const;
 
+    /** Applies the factory program with this name (any case) as one program change, at once.
+        Returns an empty string on success, otherwise a one-line reason naming the programs. */
+    [[nodiscard]] juce::String selectProgram (const juce::String& name);
+
     /** Loads a state block through setStateInformation after checking that it is one of this
         product's blocks. Returns an empty string on success, otherwise a one-line reason. */
     [[nodiscard]] juce::String loadState (const void* data, size_t sizeInBytes);

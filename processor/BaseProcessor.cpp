@@ -254,11 +254,21 @@ void BaseProcessor::setCurrentProgram (int index)
         return;
 
     currentProgram = clampProgramIndex (index, numPrograms);
-    const auto& program = programs[currentProgram];
+    applyProgram (programs[currentProgram]);
+}
+
+const FactoryProgram& BaseProcessor::getProgram (int index) const noexcept
+{
+    static const FactoryProgram none;
+    return numPrograms == 0 ? none : programs[clampProgramIndex (index, numPrograms)];
+}
+
+void BaseProcessor::applyProgram (const FactoryProgram& program)
+{
     restoreValues (
         [&]
         {
-            for (int i = 0; i < program.numValues; ++i)
+            for (int i = 0; i < juce::jmin (program.numValues, maxParameters); ++i)
                 if (auto* parameter = valueTreeState.getParameter (parameterIds[i]))
                     parameter->setValueNotifyingHost (program.values[i]);
         });

@@ -58,6 +58,13 @@ public:
     virtual void parameterChanged (int /*index*/, float /*value*/) {}
     /** Fills the factory program table; called once by the creation function. */
     virtual void createPresets() {}
+    /** The program record at an index, clamped as setCurrentProgram clamps it; an empty record
+        when there are no programs. */
+    const FactoryProgram& getProgram (int index) const noexcept;
+    /** Writes a program's values into the parameters as one restore, as a program change does,
+        whatever the ignore-once rule says and without changing the current program: for a
+        choice the user made (a preset file, the renderer's --program). Not the audio thread. */
+    void applyProgram (const FactoryProgram& program);
     /** Any thread: sets a parameter as one complete change gesture. */
     void setParameterValue (int index, float normalisedValue);
 

@@ -1,5 +1,9 @@
 #include "NimbrelProcessor.h"
 
+#include "FactoryBank.h"
+
+#include <algorithm>
+
 namespace QVT
 {
 NimbrelProcessor::~NimbrelProcessor()
@@ -40,15 +44,18 @@ void NimbrelProcessor::createParameters()
     }
 }
 
-// The program "Default" holds every parameter's default.
+// "Default" (every parameter's default), then the bank; the programs live in Programs::all().
 void NimbrelProcessor::createPresets()
 {
-    auto& program = programs[numPrograms++];
-    program.number = 0;
-    program.name = "Default";
-    for (const auto& parameter : Parameters::table)
-        program.values[parameter.index] = parameter.defaultNormalised();
-    program.numValues = Parameters::count;
+    for (const auto& source : Programs::all())
+    {
+        jassert (numPrograms < maxPrograms);
+        auto& program = programs[numPrograms];
+        program.number = numPrograms++;
+        program.name = source.name;
+        std::copy (source.values.begin(), source.values.end(), program.values);
+        program.numValues = source.numValues;
+    }
 }
 
 } // namespace QVT

@@ -5,8 +5,8 @@
 
 namespace QVT
 {
-/** The NIMBREL plug-in: the parameters of Parameters::table, the program "Default", its editor
-    and its layouts. */
+/** The NIMBREL plug-in: the parameters of Parameters::table, the factory programs of
+    Programs::all() ("Default" first) and its layouts. */
 class NimbrelProcessor : public BaseProcessor
 {
 public:

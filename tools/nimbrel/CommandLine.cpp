@@ -13,6 +13,7 @@ enum class OptionKind
 {
     parameter,
     state,
+    program,
     block,
     tail,
     bits,
@@ -44,6 +45,7 @@ const std::vector<Option>& optionsFor (Command command)
         for (const auto& parameter : Parameters::table)
             options.push_back (parameterOption (parameter.index));
         options.insert (options.end(), {{"state", OptionKind::state},
+                                        {"program", OptionKind::program},
                                         {"block", OptionKind::block},
                                         {"tail", OptionKind::tail},
                                         {"bits", OptionKind::bits}});
@@ -52,9 +54,10 @@ const std::vector<Option>& optionsFor (Command command)
     // An impulse response is always the wet signal with the power on.
     static const std::vector<Option> ir{
         parameterOption (Parameters::damper), parameterOption (Parameters::bassCut),
-        parameterOption (Parameters::delay),  {"rate", OptionKind::rate},
-        {"tail", OptionKind::tail},           {"bits", OptionKind::bits},
-        {"block", OptionKind::block},         {"plot", OptionKind::plot},
+        parameterOption (Parameters::delay),  {"program", OptionKind::program},
+        {"rate", OptionKind::rate},           {"tail", OptionKind::tail},
+        {"bits", OptionKind::bits},           {"block", OptionKind::block},
+        {"plot", OptionKind::plot},
     };
     static const std::vector<Option> none;
 
@@ -121,6 +124,10 @@ juce::String apply (const Option& option, const juce::String& value, Settings& s
 
         case OptionKind::plot:
             settings.plotPath = value;
+            return {};
+
+        case OptionKind::program:
+            settings.program = value;
             return {};
 
         case OptionKind::block:

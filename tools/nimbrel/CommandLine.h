@@ -36,6 +36,7 @@ struct Settings
     juce::String directory;  // demo: DIR
     juce::String plotPath;   // ir: --plot
     juce::String statePath;  // render: --state
+    juce::String program;    // render, ir: --program, the factory program's name
 
     /** Parameter ID and its text in the parameter's own units, in command-line order. */
     std::vector<std::pair<juce::String, juce::String>> parameterTexts;

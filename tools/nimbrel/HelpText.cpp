@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "FactoryBank.h"
 
 namespace QVT::Cli
 {
@@ -19,6 +20,7 @@ Examples:
   nimbrel render vocal.wav vocal-plate.wav --damper 7 --mix 25
   nimbrel demo
   nimbrel ir plate.wav --damper 10 --plot plate.png
+  nimbrel render piano.wav piano-plate.wav --program piano --mix 25
 )";
 
 const char* render = R"(nimbrel render IN OUT [options]
@@ -34,6 +36,8 @@ Parameters, in the units the plug-in shows (the unit may be typed or left out):
   --delay MS            pre-delay, 0 to 500 ms (default 0)
   --mix PERCENT         wet share of the output, 0 to 100 % (default 16.6)
   --state FILE          load a saved NIMBREL state block first; the options above override it
+  --program NAME        start from a factory program (after --state; the options above
+                        override it); the programs leave Mix alone, except "Default"
 
 Rendering:
   --block N             samples per processing block, 1 to 16384 (default 512)
@@ -46,6 +50,7 @@ A progress bar with the time left is shown on a terminal; a one-line summary fol
 Examples:
   nimbrel render drums.flac drums-verb.flac --damper 3 --delay 12.5 --mix 30
   nimbrel render voice.aif voice.wav --bass-cut 200Hz --bits 32f
+  nimbrel render vocal.wav vocal-plate.wav --program "Vocal Plate" --mix 20
 )";
 
 const char* demo = R"(nimbrel demo [DIR]
@@ -71,6 +76,7 @@ Options:
   --damper N            plate decay time, 1 to 10 (default 5)
   --bass-cut HZ         high-pass on the reverb input, 10 to 1000 Hz (default 15.8)
   --delay MS            pre-delay, 0 to 500 ms (default 0)
+  --program NAME        start from a factory program; the options above override it
   --rate HZ             sample rate, 8000 to 192000 (default 48000)
   --tail SECONDS        length (default: until the response has fallen below -90 dB)
   --bits 16|24|32f      sample format (default 24)
@@ -80,17 +86,26 @@ Options:
 Example:
   nimbrel ir plate-d10.wav --damper 10 --rate 96000 --bits 32f --plot plate-d10.png
 )";
+
+/** The factory programs' names for --program, one per line, with what each is for. */
+juce::String programList()
+{
+    juce::String text = "\nFactory programs (--program NAME, in any case; quote names with spaces):\n";
+    for (const auto& program : Programs::all())
+        text << "  " << juce::String (program.name).paddedRight (' ', 20) << "  " << program.purpose << "\n";
+    return text;
+}
 } // namespace
 
 juce::String helpText (const juce::String& topic)
 {
     if (topic == "render")
-        return render;
+        return render + programList();
     if (topic == "demo")
         return demo;
     if (topic == "ir")
-        return ir;
-    return overview;
+        return ir + programList();
+    return overview + programList();
 }
 
 } // namespace QVT::Cli

@@ -21,6 +21,10 @@ RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, dou
                 .isNotEmpty())
             return outcome;
 
+    if (settings.program.isNotEmpty())
+        if ((outcome.error = rig.selectProgram (settings.program)).isNotEmpty())
+            return outcome;
+
     for (auto& [id, text] : settings.parameterTexts)
         if ((outcome.error = rig.setParameterText (id, text)).isNotEmpty())
             return outcome;

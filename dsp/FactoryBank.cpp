@@ -1,0 +1,96 @@
+#include "FactoryBank.h"
+
+#include <cctype>
+
+namespace QVT::Programs
+{
+namespace
+{
+/** A bank program as a musician sets it: the texts the panel shows, read through each
+    parameter's own law. */
+struct Row
+{
+    const char* name;
+    const char* bassCut; // Hz
+    const char* damper;  // the plate, "1" .. "10"
+    const char* delay;   // ms
+    const char* purpose;
+};
+
+// clang-format off
+// Chosen by the decay tables (the damper's time against the part's note lengths and tempo) and on
+// renders of the demo piece (the plate's low and low-mid level against its presence band): Bass
+// Cut keeps the low end of the part out of the plate, Pre-Delay keeps the attack (consonants,
+// picking, the stick) clear of the reverberation.
+constexpr Row bank[] = {
+    {"Vocal Plate",        "40",   "4",  "60",  "Lead vocal: 2.5 s, starting after the consonants, lean in the low mids."},
+    {"Ballad Vocal",       "30",   "6",  "90",  "Slow songs: 3.8 s behind the voice, a long gap before it blooms."},
+    {"Backing Vocals",     "100",  "5",  "30",  "Harmonies and choirs: a thin 3.2 s wash that sits behind the lead."},
+    {"Snare Plate",        "40",   "3",  "10",  "Snare and claps: 1.8 s, down 30 dB by the next backbeat at 120 BPM."},
+    {"Drum Bus",           "25",   "2",  "5",   "The whole kit: 1.1 s that glues it without washing out the kick."},
+    {"Tight Ambience",     "15.8", "1",  "0",   "Any dry source: half a second of space, more felt than heard."},
+    {"Acoustic Guitar",    "25",   "3",  "25",  "Strummed or picked guitar: 1.8 s, the picking stays clear."},
+    {"Lead Guitar",        "40",   "5",  "110", "Solos: 3.2 s, held back long enough to keep the notes in front."},
+    {"Piano",              "15.8", "5",  "20",  "Grand or upright: 3.2 s that keeps the body of the left hand."},
+    {"Strings and Pads",   "20",   "8",  "40",  "Sustained parts: 5.2 s that turns chords into a bed."},
+    {"Brass and Horns",    "25",   "4",  "15",  "Horn sections and solo brass: 2.5 s, bright and close."},
+    {"Long Ambient Plate", "15.8", "10", "120", "Ambient and sound design: the longest plate, 6.5 s, after a long pause."},
+};
+// clang-format on
+
+float normalised (Parameters::Index index, std::string_view text)
+{
+    const auto& parameter = Parameters::describe (index);
+    if (!parameter.isChoice())
+        return Parameters::textToValue (parameter, text);
+    for (int i = 0; i < parameter.numChoices; ++i)
+        if (text == parameter.choices[(size_t)i])
+            return (float)i / (float)(parameter.numChoices - 1);
+    return parameter.defaultNormalised();
+}
+
+std::vector<Program> build()
+{
+    Program defaults{"Default", "Every control at its default, Mix included.", {}, Parameters::count};
+    for (const auto& parameter : Parameters::table)
+        defaults.values[(size_t)parameter.index] = parameter.defaultNormalised();
+
+    std::vector<Program> programs{defaults};
+    for (const auto& row : bank)
+    {
+        Program program{row.name, row.purpose, defaults.values, Parameters::mix};
+        program.values[Parameters::power] = normalised (Parameters::power, "On");
+        program.values[Parameters::bassCut] = normalised (Parameters::bassCut, row.bassCut);
+        program.values[Parameters::damper] = normalised (Parameters::damper, row.damper);
+        program.values[Parameters::delay] = normalised (Parameters::delay, row.delay);
+        programs.push_back (program);
+    }
+    return programs;
+}
+
+bool sameIgnoringCase (std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower ((unsigned char)a[i]) != std::tolower ((unsigned char)b[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+const std::vector<Program>& all()
+{
+    static const std::vector<Program> programs = build();
+    return programs;
+}
+
+const Program* find (std::string_view name) noexcept
+{
+    for (const auto& program : all())
+        if (sameIgnoringCase (program.name, name))
+            return &program;
+    return nullptr;
+}
+
+} // namespace QVT::Programs
