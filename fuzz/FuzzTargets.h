@@ -16,6 +16,9 @@ int pluginState (const std::uint8_t* data, std::size_t size);
 /** The editor reads the user's settings file (Menu::loadSettings). */
 int settingsFile (const std::uint8_t* data, std::size_t size);
 
+/** The editor's "Load Preset..." reads a preset listing (PresetFile::read). */
+int presetFile (const std::uint8_t* data, std::size_t size);
+
 /** The renderer parses its command line; the input holds one argument per line. */
 int rendererArguments (const std::uint8_t* data, std::size_t size);
 

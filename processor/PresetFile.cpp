@@ -139,9 +139,12 @@ Reading read (const void* data, std::size_t size, const juce::String& name)
     if (text.find ('\n') == std::string_view::npos)
         return refuse ("it is cut short: its first line is incomplete");
 
+    juce::StringArray missing;
     for (const auto& parameter : Parameters::table)
         if (!seen[(size_t)parameter.index])
-            return refuse (juce::String ("it is cut short: it has no value for ") + parameter.id);
+            missing.add (parameter.id);
+    if (!missing.isEmpty())
+        return refuse ("it is cut short: it has no value for " + missing.joinIntoString (", "));
 
     return {program, {}};
 }

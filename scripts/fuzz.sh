@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the plug-in's state loader (directly, and through the built VST3 and LV2 binaries), the
-# editor's settings-file loader and the renderer's command-line parser with libFuzzer (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each
-# for a bounded time, starting from its seed corpus in fuzz/corpus/. A crashing input is kept in
+# editor's settings-file and preset-file readers and the renderer's command-line parser with
+# libFuzzer (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each for a bounded time,
+# starting from its seed corpus in fuzz/corpus/. A crashing input is kept in
 # fuzz/regressions/<target>/, where the ordinary test suite replays it from then on (commit it
 # with the fix).
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
-#   targets: plugin_state vst3_state lv2_state settings_file renderer_arguments (default: all)
+#   targets: plugin_state vst3_state lv2_state settings_file preset_file renderer_arguments
+#            (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +16,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(plugin_state vst3_state lv2_state settings_file renderer_arguments)
+    targets=(plugin_state vst3_state lv2_state settings_file preset_file renderer_arguments)
 fi
 build_dir=${NIMBREL_FUZZ_BUILD_DIR:-build-fuzz}
 

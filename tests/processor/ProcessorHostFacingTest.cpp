@@ -92,9 +92,11 @@ TEST (ProcessorHostFacing, programChangesFollowTheIgnoreOnceRule)
     auto* mix = processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::mix));
     auto* damper = processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::damper));
 
-    EXPECT_EQ (processor->getNumPrograms(), 1);
-    for (int index : {0, 5, -3})
-        EXPECT_EQ (processor->getProgramName (index), juce::String ("Default"));
+    const auto last = processor->getNumPrograms() - 1;
+    ASSERT_GT (last, 0);
+    EXPECT_EQ (processor->getProgramName (0), juce::String ("Default"));
+    EXPECT_EQ (processor->getProgramName (-3), juce::String ("Default"));
+    EXPECT_EQ (processor->getProgramName (last + 5), processor->getProgramName (last));
     processor->changeProgramName (0, "X");
     EXPECT_EQ (processor->getProgramName (0), juce::String ("Default"));
 
@@ -109,8 +111,11 @@ TEST (ProcessorHostFacing, programChangesFollowTheIgnoreOnceRule)
     EXPECT_FLOAT_EQ (mix->getValue(), 0.5f) << "the first preparation arms the rule again";
 
     processOneBlock (*processor);
-    processor->setCurrentProgram (7);
+    processor->setCurrentProgram (-7);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     EXPECT_FLOAT_EQ (mix->getValue(), 0.166f);
     EXPECT_EQ (damper->getCurrentValueAsText(), juce::String ("5"));
+
+    processor->setCurrentProgram (last + 5);
+    EXPECT_EQ (processor->getCurrentProgram(), last);
 }

@@ -42,6 +42,7 @@ TEST_P (FuzzReplay, seedsAndKeptCrashInputsPassTheInvariants)
 INSTANTIATE_TEST_SUITE_P (Targets, FuzzReplay,
                           ::testing::Values (FuzzTarget{"plugin_state", nimbrel::fuzz::pluginState},
                                              FuzzTarget{"settings_file", nimbrel::fuzz::settingsFile},
+                                             FuzzTarget{"preset_file", nimbrel::fuzz::presetFile},
                                              FuzzTarget{"renderer_arguments", nimbrel::fuzz::rendererArguments},
                                              FuzzTarget{"vst3_state", nimbrel::fuzz::vst3State},
                                              FuzzTarget{"lv2_state", nimbrel::fuzz::lv2State}),
