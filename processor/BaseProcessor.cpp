@@ -248,7 +248,10 @@ static int clampProgramIndex (int index, int count)
 
 void BaseProcessor::setCurrentProgram (int index)
 {
-    if (ignoreNextProgramChange.exchange (false))
+    // The rule is for hosts that call for a program right after restoring a project. LV2 has no
+    // such call: a program reaches the plug-in only as one of the bundle's presets, which the
+    // user (or the project) chose, maybe before the first block; that one is always applied.
+    if (ignoreNextProgramChange.exchange (false) && wrapperType != wrapperType_LV2)
         return;
     if (numPrograms == 0)
         return;

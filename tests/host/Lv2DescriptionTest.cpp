@@ -1,6 +1,8 @@
 // Reads the built LV2 bundle the way LV2 hosts do, with lilv (not JUCE's hosting), and plays the
 // plug-in through lilv: what the description promises must be what the plug-in does.
 
+#include "FactoryBank.h"
+
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -8,6 +10,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -328,6 +331,17 @@ public:
             &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
     }
 
+    /** Loads a preset's state into the plug-in, as a host's preset menu does. */
+    bool applyPreset (const LilvNode* preset)
+    {
+        auto* state = lilv_state_new_from_world (world, &urids.feature, preset);
+        if (state == nullptr)
+            return false;
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, features.data());
+        lilv_state_free (state);
+        return true;
+    }
+
     /** Plays one block with `input` on both input channels; returns the first output channel. */
     std::vector<float> play (const std::vector<float>& input)
     {
@@ -581,6 +595,58 @@ TEST_F (Lv2Description, loadsInHostsWithoutBoundedBlockLengthsFeaturesOrMessageP
         ASSERT_GT (peak, 0.0f);
         EXPECT_LT (worst, 1e-5f * peak);
     }
+}
+
+// Hosts list the factory programs as the bundle's presets, by the programs' names, and a preset
+// chosen from a host's menu sets the program's values: all five for "Default", all but Mix for
+// the others, whether it comes before the first block or after the host has played some.
+TEST_F (Lv2Description, listsTheFactoryProgramsAsPresetsThatSetTheirValues)
+{
+    ASSERT_NE (plugin, nullptr);
+    auto* presetClass = node (LV2_PRESETS__Preset);
+    auto* label = node (LILV_NS_RDFS "label");
+    auto* presets = lilv_plugin_get_related (plugin, presetClass);
+    std::map<std::string, const LilvNode*> byName;
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const auto* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, preset);
+        auto* name = lilv_world_get (world, preset, label, nullptr);
+        ASSERT_NE (name, nullptr);
+        EXPECT_TRUE (byName.emplace (lilv_node_as_string (name), preset).second) << lilv_node_as_string (name);
+        lilv_node_free (name);
+    }
+
+    const auto& programs = QVT::Programs::all();
+    EXPECT_EQ (byName.size(), programs.size());
+    for (const auto& program : programs)
+    {
+        SCOPED_TRACE (program.name);
+        ASSERT_EQ (byName.count (program.name), 1u);
+        for (const bool playedFirst : {true, false})
+        {
+            SCOPED_TRACE (playedFirst ? "after a block" : "before the first block");
+            Lv2Instance instance (world, plugin);
+            ASSERT_TRUE (instance.loaded());
+            const float mix = playedFirst ? 0.25f : 0.166f;
+            if (playedFirst)
+                instance.set (NIMBREL_LV2_URI ":Mix", mix);
+            ASSERT_TRUE (instance.applyPreset (byName[program.name]));
+            instance.run();
+            const auto values = instance.savedValues();
+            for (const auto& parameter : QVT::Parameters::table)
+            {
+                const auto value = program.values[(size_t)parameter.index];
+                const auto expected = parameter.index >= program.numValues ? mix
+                                      : parameter.isChoice()               ? value * (float)(parameter.numChoices - 1)
+                                                                           : value;
+                EXPECT_NEAR (values.at (parameter.id), expected, 1e-6f) << parameter.id;
+            }
+        }
+    }
+    lilv_nodes_free (presets);
+    lilv_node_free (presetClass);
+    lilv_node_free (label);
 }
 
 // Hosts read a release from the description's minor and micro versions: both even (LV2's rule
