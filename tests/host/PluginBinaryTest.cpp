@@ -27,9 +27,10 @@ protected:
     }
 };
 
-// VST3 hosts list the parameters in the plug-in's order with its own texts. An LV2 host reads the
-// parameters from the bundle's Turtle, orders them by URI and shows plain values, since LV2 has no
-// value-to-text call; it also adds a bypass parameter of its own.
+// VST3 hosts list the parameters in the plug-in's order with its own texts, then the program
+// list as a parameter of its own. An LV2 host reads the parameters from the bundle's Turtle,
+// orders them by URI and shows plain values, since LV2 has no value-to-text call; it also adds a
+// bypass parameter of its own.
 TEST_P (PluginBinary, showsItsNameAndFiveParametersInOrder)
 {
     auto plugin = load();
@@ -48,8 +49,8 @@ TEST_P (PluginBinary, showsItsNameAndFiveParametersInOrder)
 
     if (GetParam() == PluginFormat::vst3)
     {
-        EXPECT_EQ (names.joinIntoString (","), "Power,BassCut,Damper,Delay,Mix");
-        EXPECT_EQ (texts.joinIntoString (","), "On,15.8 Hz,5,0.00 ms,16.60%");
+        EXPECT_EQ (names.joinIntoString (","), "Power,BassCut,Damper,Delay,Mix,Program");
+        EXPECT_EQ (texts.joinIntoString (","), "On,15.8 Hz,5,0.00 ms,16.60%,Default");
     }
     else
     {
