@@ -2,6 +2,7 @@
 
 #include "BaseEditor.h"
 #include "FileReplacer.h"
+#include "PresetFile.h"
 
 #include <NimbrelBuildInfo.h>
 
@@ -27,7 +28,7 @@ juce::String PresetWriter::createText (const BaseEditor& editor)
     text << "Preset for " << BuildInfo::productName << lineEnd << lineEnd;
 
     for (auto* knob : editor.knobs)
-        text << knob->getComponentID() << ": " << juce::String (knob->getValue()) << lineEnd;
+        text << knob->getComponentID() << ": " << PresetFile::formatValue ((float)knob->getValue()) << lineEnd;
 
     for (auto* toggle : editor.toggles)
     {

@@ -13,8 +13,9 @@ class BaseEditor;
         <parameter ID>: <knob value>             one per knob, in the order they were added
         <parameter ID>: <0 or 1> <choice name>   one per toggle
 
-    UTF-8 without byte-order mark, every line ending in CR LF. The file is never read back.
-    Message thread.
+    UTF-8 without byte-order mark, every line ending in CR LF. A knob's value is the shortest text
+    that reads back as exactly the same value (PresetFile::formatValue), so "Load Preset..."
+    (PresetFile::read) restores every control as it was. Message thread.
 */
 struct PresetWriter
 {

@@ -56,7 +56,7 @@ TEST_F (PresetTest, listsKnobsThenTogglesWithCrLfLineEnds)
     setParameter (*processor, QVT::Parameters::delay, 0.25f);
     EXPECT_EQ (
         save(),
-        "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 9\r\nDelay: 0.25\r\nMix: 0.333333\r\nPower: 0 Off\r\n");
+        "Preset for NIMBREL\r\n\r\nBassCut: 0.1\r\nDamper: 9\r\nDelay: 0.25\r\nMix: 0.33333334\r\nPower: 0 Off\r\n");
 }
 
 TEST_F (PresetTest, savingTwiceLeavesOnlyTheSecondListing)

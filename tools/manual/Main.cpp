@@ -1,9 +1,11 @@
 // nimbrel_manual_figures <folder>
 // Measures and draws what the manual shows of the plug-in itself: the ten damper settings' decay
-// times and plates, and the text the continuous controls show. Writes PNGs and Markdown fragments.
+// times and plates, the text the continuous controls show and the factory programs. Writes PNGs
+// and Markdown fragments.
 
 #include "ControlTables.h"
 #include "DamperFigures.h"
+#include "ProgramTable.h"
 
 #include <juce_events/juce_events.h>
 
@@ -26,6 +28,8 @@ int main (int argc, char** argv)
         return 1;
     }
     auto error = nimbrel::manual::writeControlTables (folder);
+    if (error.isEmpty())
+        error = nimbrel::manual::writeProgramTable (folder);
     if (error.isEmpty())
         error = nimbrel::manual::writeDamperFigures (folder);
     if (error.isNotEmpty())
