@@ -34,24 +34,21 @@ void playOneBlock (juce::AudioPluginInstance& plugin)
     plugin.processBlock (audio, midi);
 }
 
-/** The normalised values the plug-in plays. VST3: from the state the host stores (JUCE's
-    in-process VST3 hosting does not follow a program change in its own parameter objects);
-    LV2: from the host's parameters, which the plug-in tells every value after a preset. */
+/** The values the plug-in plays, normalised, from the state the host stores with the project:
+    JUCE's in-process VST3 hosting does not follow a program change in its own parameter objects,
+    and its LV2 hosting shows plain values. */
 Values playedValues (juce::AudioPluginInstance& plugin, PluginFormat format)
 {
+    juce::MemoryBlock hostState, block;
+    plugin.getStateInformation (hostState);
+    if (format == PluginFormat::vst3)
+        block = damage::vst3Component (hostState);
+    else
+        damage::withLv2StateText (hostState, [&] (juce::String& text) { block.fromBase64Encoding (text); });
+
     Values values{};
     values.fill (-1.0f);
-    if (format == PluginFormat::lv2)
-    {
-        for (const auto& parameter : QVT::Parameters::table)
-            if (auto* p = parameterNamed (plugin, parameter.id))
-                values[(size_t)parameter.index] = p->getValue();
-        return values;
-    }
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    const auto component = damage::vst3Component (hostState);
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int)component.getSize()))
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize()))
         for (auto* param : xml->getChildIterator())
             if (const auto* parameter = QVT::Parameters::find (param->getStringAttribute ("id").toStdString()))
                 values[(size_t)parameter->index] = (float)param->getDoubleAttribute ("value") /
@@ -112,7 +109,7 @@ TEST_P (Programs, everyProgramIsListedAndSetsItsValues)
         const auto& program = programs[k % programs.size()];
         SCOPED_TRACE (program.name);
         ASSERT_EQ (listed.count (program.name), 1u);
-        mix->setValueNotifyingHost (0.25f);
+        mix->setValueNotifyingHost (mix->getValueForText (GetParam() == PluginFormat::vst3 ? "25%" : "25"));
         playOneBlock (*plugin); // the host sends the value with the next block
         plugin->setCurrentProgram (listed[program.name]);
 
