@@ -7,7 +7,7 @@
 namespace QVT
 {
 /** The ways the editor reaches the desktop outside the plug-in: the web browser, the default
-    application for a file, the native message box, the popup menu and the save dialog.
+    application for a file, the native message box, the popup menu and the save and open dialogs.
 
     Each is a replaceable function so tests can see what would open without opening windows.
     The defaults call the framework. Message thread only.
@@ -40,6 +40,14 @@ struct DesktopServices
         [] (juce::FileChooser& chooser, FileResult result)
     {
         chooser.launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                             [result = std::move (result)] (const juce::FileChooser& fc) { result (fc.getResult()); });
+    };
+
+    /** Launches an open dialog for one existing file; as chooseFileToSave otherwise. */
+    std::function<void (juce::FileChooser&, FileResult)> chooseFileToOpen =
+        [] (juce::FileChooser& chooser, FileResult result)
+    {
+        chooser.launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                              [result = std::move (result)] (const juce::FileChooser& fc) { result (fc.getResult()); });
     };
 };

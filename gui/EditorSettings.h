@@ -26,7 +26,8 @@ struct MenuChoices
         openManual = 13,
         showAbout = 14,
         showInfo = 15,
-        savePresetFile = 16
+        savePresetFile = 16,
+        loadPresetFile = 17
     };
 };
 

@@ -2,6 +2,7 @@
 
 #include "BaseEditor.h"
 #include "PluginInfo.h"
+#include "PresetFile.h"
 #include "PresetWriter.h"
 
 #include <NimbrelBuildInfo.h>
@@ -81,6 +82,7 @@ juce::PopupMenu Menu::createPopupMenu() const
     menu.addSeparator();
     menu.addItem (showInfo, "Plugin/DAW Info...");
     menu.addItem (savePresetFile, "Save Preset...");
+    menu.addItem (loadPresetFile, "Load Preset...");
     return menu;
 }
 
@@ -135,6 +137,9 @@ void Menu::handleMenuResult (int itemId)
         case savePresetFile:
             savePreset();
             break;
+        case loadPresetFile:
+            loadPreset();
+            break;
         default:
             break;
     }
@@ -185,6 +190,34 @@ void Menu::savePreset()
                                        return;
                                    PresetWriter::write (*liveEditor, file);
                                });
+}
+
+void Menu::loadPreset()
+{
+    fileChooser = std::make_unique<juce::FileChooser> (
+        "Load Preset...", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.h", true);
+
+    juce::Component::SafePointer<BaseEditor> safeEditor (&editor);
+    services.chooseFileToOpen (*fileChooser,
+                               [safeEditor] (const juce::File& file)
+                               {
+                                   auto* liveEditor = safeEditor.getComponent();
+                                   if (liveEditor == nullptr || file == juce::File())
+                                       return;
+                                   liveEditor->menu.loadPresetFrom (file);
+                               });
+}
+
+void Menu::loadPresetFrom (const juce::File& file)
+{
+    const auto reading = PresetFile::readFile (file);
+    if (reading.program)
+    {
+        editor.processor.applyProgram (*reading.program);
+        return;
+    }
+    services.showMessage (BuildInfo::productName,
+                          "The preset \"" + file.getFileName() + "\" was not loaded: " + reading.error + ".", &editor);
 }
 
 } // namespace QVT

@@ -49,6 +49,11 @@ public:
 
     /** Asks for a file in the user's documents folder and writes the preset listing there. */
     void savePreset();
+    /** Asks for a preset listing and applies it as one program change; a file that cannot be
+        applied changes nothing and a message says why. */
+    void loadPreset();
+    /** Applies the listing in `file`, or shows why not. */
+    void loadPresetFrom (const juce::File& file);
 
     /** Where the local manual may be, in the order they are tried: the maker's manuals folder in
         the applications folder, then the package's documentation folder. */
@@ -67,7 +72,7 @@ public:
     MenuChoice getKnobSensitivity() const noexcept { return settings.getKnobSensitivity(); }
     MenuChoice getUiSize() const noexcept { return settings.getUiSize(); }
 
-    /** Browser, message box, popup and save dialog; tests replace them. */
+    /** Browser, message box, popup and file dialogs; tests replace them. */
     DesktopServices services;
     /** Where "Open Manual..." looks, first found wins; tests point it elsewhere. */
     juce::Array<juce::File> localManualFiles = getLocalManualFiles();

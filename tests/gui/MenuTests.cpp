@@ -82,15 +82,20 @@ protected:
         };
         services.chooseFileToSave = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
         { pendingFile = std::move (result); };
+        services.chooseFileToOpen = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
+        { pendingOpen = std::move (result); };
     }
 
-    bool nothingOpened() const { return urls.isEmpty() && files.isEmpty() && messages.isEmpty() && !pendingFile; }
+    bool nothingOpened() const
+    {
+        return urls.isEmpty() && files.isEmpty() && messages.isEmpty() && !pendingFile && !pendingOpen;
+    }
 
     juce::StringArray urls, files, messages;
     juce::Component* messageOwner = nullptr;
     std::vector<std::vector<Row>> shownMenus;
     QVT::DesktopServices::MenuResult pendingResult;
-    QVT::DesktopServices::FileResult pendingFile;
+    QVT::DesktopServices::FileResult pendingFile, pendingOpen;
 };
 } // namespace
 
@@ -120,6 +125,7 @@ TEST_F (MenuTest, menuListsEveryItemWithTicksAtTheCurrentPreferences)
         {0, 0, "", false, true, false, true},
         {0, 15, "Plugin/DAW Info...", false, false, false, true},
         {0, 16, "Save Preset...", false, false, false, true},
+        {0, 17, "Load Preset...", false, false, false, true},
     };
     EXPECT_EQ (shownMenus[0], expected);
 }
@@ -179,7 +185,7 @@ TEST_F (MenuTest, preferenceItemsApplyAndRewriteTheFile)
 
 TEST_F (MenuTest, dismissedOrUnknownResultsDoNothing)
 {
-    for (int id : {0, -1, 17, 100})
+    for (int id : {0, -1, 18, 100})
     {
         SCOPED_TRACE (id);
         editor->menu.show();
@@ -207,6 +213,8 @@ TEST_F (MenuTest, actionItemsReachTheirTargets)
 
     menu.handleMenuResult (QVT::Menu::savePresetFile);
     EXPECT_TRUE (pendingFile);
+    menu.handleMenuResult (QVT::Menu::loadPresetFile);
+    EXPECT_TRUE (pendingOpen);
     EXPECT_FALSE (settingsFile().exists());
 }
 
@@ -262,13 +270,15 @@ TEST_F (MenuTest, answersArrivingAfterTheEditorClosedDoNothing)
 {
     editor->menu.show();
     editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
-    ASSERT_TRUE (pendingResult && pendingFile);
+    editor->menu.handleMenuResult (QVT::Menu::loadPresetFile);
+    ASSERT_TRUE (pendingResult && pendingFile && pendingOpen);
 
     editor.reset();
     const auto preset = testHome().getChildFile ("late.h");
-    for (int id = 0; id <= 16; ++id)
+    for (int id = 0; id <= 17; ++id)
         pendingResult (id);
     pendingFile (preset);
+    pendingOpen (preset);
 
     EXPECT_FALSE (settingsFile().exists());
     EXPECT_FALSE (preset.exists());
