@@ -17,13 +17,15 @@ juce::StringArray split (const char* line)
 TEST (CommandLine, renderTakesEveryOptionInEitherSpelling)
 {
     auto parsed = parseCommandLine (split ("render in.wav out.flac --power off --bass-cut=200Hz --damper 10 "
-                                           "--delay -5 --mix 50% --state s.bin --block 64 --tail=2.5 --bits 16"));
+                                           "--delay -5 --mix 50% --state s.bin --program=Piano --block 64 --tail=2.5 "
+                                           "--bits 16"));
     ASSERT_TRUE (parsed.settings) << parsed.error;
     const auto& s = *parsed.settings;
     EXPECT_EQ (s.command, Command::render);
     EXPECT_EQ (s.inputPath, "in.wav");
     EXPECT_EQ (s.outputPath, "out.flac");
     EXPECT_EQ (s.statePath, "s.bin");
+    EXPECT_EQ (s.program, "Piano");
     EXPECT_EQ (s.blockSize, 64);
     EXPECT_EQ (s.tailSeconds, 2.5);
     EXPECT_EQ (s.format, SampleFormat::int16);

@@ -1,5 +1,6 @@
 // The nimbrel program run as a user runs it, checked against the processor driven directly.
 #include "CliTestSupport.h"
+#include "FactoryBank.h"
 
 #include "BaseProcessor.h"
 
@@ -182,6 +183,32 @@ TEST (RenderFile, stateFileAppliesAndOptionsOverrideIt)
     expectIdentical (readAudio (dir / "out.wav").audio, expected);
 }
 
+// A factory program applies after the state and keeps its Mix; the options override both.
+TEST (RenderFile, programAppliesAfterTheStateAndOptionsOverrideIt)
+{
+    ScratchFolder dir;
+    const double rate = 44100.0;
+    auto input = testSignal (2, 20000, rate);
+    writeAudio (dir / "in.wav", input, rate, 32);
+    {
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        auto& parameters = processor->getParameters();
+        for (auto [index, text] : {std::pair<int, const char*>{2, "8"}, {4, "70"}, {3, "30"}})
+            parameters[index]->setValueNotifyingHost (parameters[index]->getValueForText (text));
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        ASSERT_TRUE ((dir / "saved.state").replaceWithData (state.getData(), state.getSize()));
+    }
+
+    auto run = runNimbrel ({"render", (dir / "in.wav").getFullPathName(), (dir / "out.wav").getFullPathName(),
+                            "--state", (dir / "saved.state").getFullPathName(), "--program", "vocal plate", "--delay",
+                            "12.5", "--tail", "1", "--bits", "32f"});
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    auto expected =
+        driveByHand (input, rate, 512, (int)std::ceil (1.0 * rate), {{1, "40"}, {2, "4"}, {3, "12.5"}, {4, "70"}});
+    expectIdentical (readAudio (dir / "out.wav").audio, expected);
+}
+
 TEST (RenderFile, badInputGivesOneLineErrorAndWritesNothing)
 {
     struct Case
@@ -205,6 +232,12 @@ TEST (RenderFile, badInputGivesOneLineErrorAndWritesNothing)
         {"unknown option", {"--room", "big"}, "in.wav", "out.wav", "unknown option \"--room\"", 2},
         {"state not a state", {"--state", "text.wav"}, "in.wav", "out.wav", "is not a NIMBREL state", 1},
         {"state missing", {"--state", "nothing.state"}, "in.wav", "out.wav", "cannot read state file", 1},
+        {"unknown program",
+         {"--program", "Cathedral"},
+         "in.wav",
+         "out.wav",
+         "no program is called \"Cathedral\" (programs: \"Default\", \"Vocal Plate\"",
+         1},
         {"output folder missing", {}, "in.wav", "nowhere/out.wav", "the folder does not exist", 1},
         {"output is a folder", {}, "in.wav", "folder.wav", "it is a folder", 1},
         {"output type unknown", {}, "in.wav", "out.mp3", "unknown file type", 1},
@@ -249,6 +282,12 @@ TEST (Program, helpNamesEveryCommandAndOption)
     for (auto* word : {"--power", "--bass-cut", "--damper", "--delay", "--mix", "--state", "--block", "--tail",
                        "--bits", "Hz", "ms", "%"})
         EXPECT_TRUE (render.out.contains (word)) << word;
+
+    // Every factory program by name, in the overview and with the commands that take one.
+    for (const auto* help : {&overview, &render})
+        for (const auto& program : QVT::Programs::all())
+            EXPECT_TRUE (help->out.contains (program.name)) << program.name;
+    EXPECT_TRUE (render.out.contains ("--program NAME"));
 
     auto unknown = runNimbrel ({"reverb"});
     EXPECT_EQ (unknown.exitCode, 2);
