@@ -81,9 +81,12 @@ public:
         doubles.setSize (numChannels, largestBlock);
         input.setSize (numChannels, largestBlock);
         blockHashes.reserve (20000);
+        // The product's parameters only: VST3's program list is also a parameter, but a program
+        // change reaches the plug-in through its edit controller on the message thread, so two
+        // instances could not agree on the block it lands in.
         if (plugin != nullptr)
             for (auto* p : plugin->getParameters())
-                if (p != plugin->getBypassParameter())
+                if (p != plugin->getBypassParameter() && QVT::Parameters::find (p->getName (64).toStdString()))
                     automated.push_back (
                         {p, p->getName (64) == QVT::Parameters::describe (QVT::Parameters::damper).id ? 0.01 : 0.3,
                          p->getValue()});
