@@ -16,9 +16,11 @@ constexpr size_t pieceUnits = 4;
 // pass also loads and stores the running sums, which smaller batches would repeat too often.
 constexpr size_t minProductBatch = 8;
 
+// At least two: a reader (inputOwner) may still be in the block that its owner has just left
+// in the same call, and must find that block's spectrum where it was.
 size_t historyPartitions (size_t blockLength, size_t maxLength)
 {
-    return std::max<size_t> (1, (maxLength + blockLength - 1) / blockLength);
+    return std::max<size_t> (2, (maxLength + blockLength - 1) / blockLength);
 }
 
 bool allZero (const float* x, size_t n)

@@ -128,6 +128,8 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     for (auto& v : tailOutputs)
         v.assign ((size_t)capacity, 0.0f);
+    for (auto& v : channelOutputs)
+        v.assign ((size_t)capacity, 0.0f);
     convolutionInput.assign ((size_t)capacity, 0.0f);
     currentConvolver = {0, 1};
 
@@ -144,15 +146,18 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     // The responses come from the store, shared with every engine at this rate and layout. The
     // late stage's input history is kept once for all slots; each slot keeps the short early
-    // stages' history, read by both channels' convolvers, so a switch only points them elsewhere.
+    // stages' history of its one tail convolver, whose output both channels' early reflections
+    // take, so a switch only points it elsewhere.
     plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
     longestTail = plateTails->longest;
 
+    for (auto& c : earlyConvolvers)
+        c.reset();
     for (auto& c : tailConvolvers)
         c.reset();
     lateHistory.reset();
     convolverScratch.clear();
-    const size_t longestResponse = plateTails->longestResponse;
+    const size_t longestResponse = plateTails->longest;
     if (!lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch))
         return false;
     slotInStep.fill (true);
@@ -164,11 +169,14 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     const auto differing = (size_t)sampleRate + 2 * (size_t)capacity;
     for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
-        auto& left = tailConvolvers[2 * k];
-        if (!left.initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
-                                  &convolverScratch, slotHistories.data() + k * history) ||
-            !tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, longestResponse, &left,
-                                                    &convolverScratch))
+        auto& left = earlyConvolvers[2 * k];
+        auto& right = earlyConvolvers[2 * k + 1];
+        const size_t earlyBlock = plateTails->earlyBlockSize, earlyLength = plateTails->earlyLength;
+        if (!tailConvolvers[k].initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
+                                               &convolverScratch, slotHistories.data() + k * history) ||
+            !left.initHistory (headBlockSize, earlyBlock, earlyLength, nullptr, &convolverScratch) ||
+            !right.initHistory (headBlockSize, earlyBlock, earlyLength, &left, &convolverScratch) ||
+            !left.useResponse (plateTails->early[0]) || !right.useResponse (plateTails->early[1]))
             return false;
     }
 
@@ -514,17 +522,16 @@ void NimbrelDsp::loadInPlace (int tail)
 // is dropped, and its convolvers continue in step with the shared history.
 void NimbrelDsp::restartSlot (int slot)
 {
-    tailConvolvers[2 * (size_t)slot].restartInput();
-    tailConvolvers[2 * (size_t)slot + 1].restartInput();
+    tailConvolvers[(size_t)slot].restartInput();
+    earlyConvolvers[2 * (size_t)slot].restartInput();
+    earlyConvolvers[2 * (size_t)slot + 1].restartInput();
     slotInStep[(size_t)slot] = true;
 }
 
 void NimbrelDsp::loadPendingTail()
 {
     // The stored spectra live as long as this engine holds the set: until its next preparation.
-    for (int ch = 0; ch < 2; ++ch)
-        tailConvolvers[(size_t)currentConvolver[(size_t)ch]].useResponse (
-            plateTails->spectra[(size_t)damperInUse][(size_t)ch]);
+    tailConvolvers[(size_t)currentSlot].useResponse (plateTails->spectra[(size_t)damperInUse]);
     pendingUpdate = false;
 }
 
@@ -588,8 +595,8 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             {
                 if (!outputCleared[slot])
                 {
-                    std::fill (tailOutputs[left].begin(), tailOutputs[left].end(), 0.0f);
-                    std::fill (tailOutputs[right].begin(), tailOutputs[right].end(), 0.0f);
+                    std::fill (channelOutputs[left].begin(), channelOutputs[left].end(), 0.0f);
+                    std::fill (channelOutputs[right].begin(), channelOutputs[right].end(), 0.0f);
                     outputCleared[slot] = true;
                 }
                 continue;
@@ -613,36 +620,43 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             if (!isCurrent)
             {
                 processed[slot] = true;
-                // The right channel's convolver reads the input history of the left's, so it comes second.
-                tailConvolvers[left].process (fadedInput.data(), tailOutputs[left].data(), blockLength, differs);
-                if (channels > 1)
-                    tailConvolvers[right].process (fadedInput.data(), tailOutputs[right].data(), blockLength);
+                tailConvolvers[slot].process (fadedInput.data(), tailOutputs[slot].data(), blockLength, differs);
+                processEarly (k, channels, blockLength);
             }
         }
     }
 
     if (channels > 0)
-        processed[(size_t)currentSlot] = true;
-    for (int ch = 0; ch < channels; ++ch)
     {
-        const auto e = (size_t)currentConvolver[(size_t)ch];
-        tailConvolvers[e].process (input, tailOutputs[e].data(), blockLength);
+        const auto slot = (size_t)currentSlot;
+        processed[slot] = true;
+        tailConvolvers[slot].process (input, tailOutputs[slot].data(), blockLength);
+        processEarly (currentSlot, channels, blockLength);
     }
 
     for (size_t k = 0; k < (size_t)numSlots; ++k)
         slotInStep[k] = slotInStep[k] && processed[k];
 }
 
+// The slot's tail output through each channel's early reflections; the right channel's
+// convolver reads the input history of the left's, so it comes second.
+void NimbrelDsp::processEarly (int slot, int channels, size_t blockLength)
+{
+    const auto k = (size_t)slot;
+    for (size_t ch = 0; ch < (size_t)std::min (channels, 2); ++ch)
+        earlyConvolvers[2 * k + ch].process (tailOutputs[k].data(), channelOutputs[2 * k + ch].data(), blockLength);
+}
+
 double NimbrelDsp::processPlateReverb (size_t sample, size_t channel)
 {
     if (fadingActive <= 0)
-        return (double)(tailOutputs[(size_t)currentConvolver[channel]][sample] * tailGain);
+        return (double)(channelOutputs[(size_t)currentConvolver[channel]][sample] * tailGain);
 
     double sum = 0.0;
     for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
         const size_t c = 2 * k + channel;
-        const float term = tailOutputs[c][sample] * tailGain;
+        const float term = channelOutputs[c][sample] * tailGain;
         if ((int)c == currentConvolver[channel])
         {
             sum += (double)term * outputFadeGain (outputFadePosition[channel]);

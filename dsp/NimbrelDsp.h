@@ -59,6 +59,8 @@ public:
         lateHistory.setSchedule (s);
         for (auto& c : tailConvolvers)
             c.setSchedule (s);
+        for (auto& c : earlyConvolvers)
+            c.setSchedule (s);
     }
 
     /** Tests: the slot that sounds the selected tail; it changes when a damper switch happens. */
@@ -68,7 +70,7 @@ public:
     const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
 
     static constexpr int numSlots = 10;
-    static constexpr int numConvolvers = 2 * numSlots; // index 2 * slot + channel; both read one input history
+    static constexpr int numConvolvers = 2 * numSlots; // early reflections: index 2 * slot + channel
     static constexpr int numTails = 10;
 
 private:
@@ -93,6 +95,7 @@ private:
     void loadPendingTail();
     void restartSlot (int slot);
     void processConvolver (size_t numSamples, size_t blockLength, int channels);
+    void processEarly (int slot, int channels, size_t blockLength);
     double processPlateReverb (size_t sample, size_t channel);
     void advanceDelayCounter (int numSamples);
     void loadInPlace (int tail);
@@ -120,14 +123,17 @@ private:
     int capacity = 0; // samples per block that the work buffers hold
     std::array<std::vector<double>, 2> dryCopies;
     std::vector<float> convolutionInput;
-    std::array<std::vector<float>, numConvolvers> tailOutputs;
+    std::array<std::vector<float>, numSlots> tailOutputs;         // per slot, mono: the early reflections' input
+    std::array<std::vector<float>, numConvolvers> channelOutputs; // per slot and channel
     fftconvolver::ConvolverScratch convolverScratch; // shared by the convolvers, which run one after another
     // The late stage's input spectra of the convolution input, computed once per block and read by
     // every slot; a slot keeps late spectra of its own only for windows where its input differs
     // (the window it was made current in, the windows of its fade when replaced).
     fftconvolver::ThreeStageConvolver lateHistory;
     fftconvolver::SampleBuffer slotHistories; // every slot's early-stage input history, in one allocation
-    std::array<fftconvolver::ThreeStageConvolver, numConvolvers> tailConvolvers;
+    std::array<fftconvolver::ThreeStageConvolver, numSlots> tailConvolvers; // one per slot, for both channels
+    // Per slot and channel, after the slot's tail; the right channel's reads the left's input history.
+    std::array<fftconvolver::ThreeStageConvolver, numConvolvers> earlyConvolvers;
     size_t headBlockSize = 0, tailBlockSize = 0;
 
     std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed

@@ -10,6 +10,7 @@
 #include "ir/ImpulseResponses.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -148,6 +149,51 @@ BENCHMARK (enginePreparation)
     ->Arg (37800)
     ->ArgName ("rate")
     ->Iterations (2)
+    ->Unit (benchmark::kMillisecond);
+
+// Heap that engines hold once prepared, as a session holds them: the first at a rate (which
+// builds the shared responses) and each further one, and the further ones' preparation time.
+// The plug-in's own figures (with the processor and the framework) come from bench/instances.
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return (double)(info.uordblks + info.hblkhd);
+}
+
+void engineMemory (benchmark::State& state)
+{
+    const double sampleRate = (double)state.range (0);
+    const int block = (int)state.range (1);
+    constexpr int further = 3;
+    constexpr double megabyte = 1024.0 * 1024.0;
+    double firstHeap = 0, furtherHeap = 0, furtherSeconds = 0;
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<QVT::NimbrelDsp>> session;
+        for (int i = 0; i <= further; ++i)
+        {
+            const double heap = heapBytes();
+            const double start = cpuSeconds();
+            session.push_back (std::make_unique<QVT::NimbrelDsp>());
+            session.back()->prepareToPlay (sampleRate, block, 2, 2);
+            const double seconds = cpuSeconds() - start;
+            if (i == 0)
+                firstHeap = heapBytes() - heap;
+            else
+                furtherHeap += (heapBytes() - heap) / further, furtherSeconds += seconds / further;
+        }
+        session.clear();
+        malloc_trim (0);
+    }
+    state.counters["first_heap_MB"] = firstHeap / megabyte;
+    state.counters["further_heap_MB"] = furtherHeap / megabyte;
+    state.counters["further_prepare_ms"] = 1000.0 * furtherSeconds;
+}
+
+BENCHMARK (engineMemory)
+    ->ArgsProduct ({{48000, 96000}, {64, 512}})
+    ->ArgNames ({"rate", "block"})
+    ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 
 // The operation-count model at each head block: the late partition length the engine chooses,

@@ -233,6 +233,43 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
     }
 }
 
+// A response shorter than a head block (a stereo response's short part, both channels read one
+// input history): the owner's history holds one block's spectrum, and within one call the owner
+// starts the next block before the reader has finished the last. The reader must still match a
+// convolver of its own, to the bit.
+TEST (ThreeStageConvolver, readerOfAHistoryShorterThanTwoBlocksMatchesOneOfItsOwn)
+{
+    const auto x = noise (12 * H, 91);
+    const std::vector<float> responses[2] = {noise (H / 2 + 3, 92), noise (H - 1, 93)};
+    const std::vector<size_t> calls{H - 5, 7, H, 3};
+    fftconvolver::ConvolverScratch scratch;
+    ThreeStageConvolver owner, reader, alone[2];
+    ASSERT_TRUE (owner.initHistory (H, T, H, nullptr, &scratch));
+    ASSERT_TRUE (reader.initHistory (H, T, H, &owner, &scratch));
+    ThreeStageConvolver* shared[2] = {&owner, &reader};
+    fftconvolver::ThreeStageSpectra spectra[2];
+    std::vector<float> expected[2], actual[2];
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        ASSERT_TRUE (spectra[ch].build (H, T, responses[ch].data(), responses[ch].size()));
+        ASSERT_TRUE (shared[ch]->useResponse (spectra[ch]));
+        ASSERT_TRUE (alone[ch].init (H, T, responses[ch].data(), responses[ch].size()));
+        expected[ch].assign (x.size(), 0.0f), actual[ch].assign (x.size(), 0.0f);
+    }
+    for (size_t call = 0, pos = 0; pos < x.size(); ++call)
+    {
+        const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            alone[ch].process (x.data() + pos, expected[ch].data() + pos, n);
+            shared[ch]->process (x.data() + pos, actual[ch].data() + pos, n);
+        }
+        pos += n;
+    }
+    EXPECT_EQ (actual[0], expected[0]);
+    EXPECT_EQ (actual[1], expected[1]);
+}
+
 TEST (ThreeStageConvolver, switchingScheduleMidStreamKeepsTheOutput)
 {
     const auto ir = noise (6 * T, 75);
