@@ -1,6 +1,7 @@
 // The reverb engine's cost at 48 kHz stereo, at rest and while damper slots cross-fade, and the
-// cost of preparing it. Each figure comes with a reference measured in the same run: one
-// three-stage convolver with the longest tail for processing, a 48 kHz preparation for preparation.
+// cost of preparing it. Each figure comes with references measured in the same run: the engine of
+// a recorded commit (NIMBREL_ENGINE_BEFORE, when the build could take it from the repository's
+// history) and one three-stage convolver with the longest tail.
 //
 //   nimbrel_bench_engine --benchmark_counters_tabular=true
 
@@ -8,6 +9,9 @@
 #include "PartitionModel.h"
 #include "TestSignals.h"
 #include "ir/ImpulseResponses.h"
+#ifdef NIMBREL_ENGINE_BEFORE
+#include "EngineBefore.h"
+#endif
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -31,13 +35,31 @@ double cpuSeconds()
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;
 
+// Today's engine and, where the build has it, the recorded commit's, driven alike.
+struct Today
+{
+    std::unique_ptr<QVT::NimbrelDsp> dsp = std::make_unique<QVT::NimbrelDsp>();
+    void prepare (double r, int block) { dsp->prepareToPlay (r, block, 2, 2); }
+    void change (int index, float value) { dsp->parameterChanged (index, value); }
+    void process (int n, float* const* channels) { dsp->processFloat (n, channels, channels); }
+};
+
+#ifdef NIMBREL_ENGINE_BEFORE
+struct Before
+{
+    before::EnginePtr dsp = before::create();
+    void prepare (double r, int block) { before::prepare (*dsp, r, block, 2, 2); }
+    void change (int index, float value) { before::parameterChanged (*dsp, index, value); }
+    void process (int n, float* const* channels) { before::process (*dsp, n, channels); }
+};
+#endif
+
+template <typename Engine>
 struct Rig
 {
-    explicit Rig (int blockSize) : block (blockSize), engine (std::make_unique<QVT::NimbrelDsp>())
+    explicit Rig (int blockSize) : block (blockSize)
     {
-        engine->prepareToPlay (rate, block, 2, 2);
-        for (auto& ch : audio)
-            ch.assign ((size_t)block, 0.0f);
+        engine.prepare (rate, block);
         audio[0] = audio[1] = nimbrel::test::noise ((size_t)block, 1, 0.5);
     }
 
@@ -46,7 +68,7 @@ struct Rig
     {
         float* channels[2] = {audio[0].data(), audio[1].data()};
         const double start = cpuSeconds();
-        engine->processFloat (block, channels, channels);
+        engine.process (block, channels);
         return cpuSeconds() - start;
     }
 
@@ -59,12 +81,32 @@ struct Rig
     /** A damper change from the host, carried out after the usual wait. */
     void switchDamper (float value)
     {
-        engine->parameterChanged (QVT::Parameters::damper, value);
+        engine.change (QVT::Parameters::damper, value);
         run (49152 + block);
     }
 
+    /** The engine at rest, well after preparation, with `slots` sounding (damper switches). */
+    void settle (int slots)
+    {
+        run (7 * audioSecond);
+        const float values[] = {9.0f, 8.0f, 7.0f};
+        for (int s = 1; s < slots; ++s)
+            switchDamper (values[s - 1]);
+    }
+
+    /** A second of audio: adds its CPU time to total and keeps the longest block's. */
+    void second (double& total, double& worst)
+    {
+        for (int done = 0; done < audioSecond; done += block)
+        {
+            const double t = block1();
+            worst = std::max (worst, t);
+            total += t;
+        }
+    }
+
     int block;
-    std::unique_ptr<QVT::NimbrelDsp> engine;
+    Engine engine;
     std::vector<float> audio[2];
 };
 
@@ -85,68 +127,90 @@ double referenceSeconds (int block)
     return cpuSeconds() - start;
 }
 
-// Arguments: block size, slots sounding (1: at rest, 2 or 4: during cross-fades).
+// Arguments: block size, slots sounding (1: at rest, 2 or 4: during cross-fades). With the
+// recorded commit's engine in the build, both engines run the same seconds in turn, and the
+// ratios to it are the figures to read (vs_before: CPU; worst_vs_before: the longest block).
 void engineProcessing (benchmark::State& state)
 {
     const int block = (int)state.range (0);
     const int slots = (int)state.range (1);
 
-    Rig rig (block);
-    rig.run (7 * audioSecond); // at rest, well after preparation
-    const float values[] = {9.0f, 8.0f, 7.0f};
-    for (int s = 1; s < slots; ++s)
-        rig.switchDamper (values[s - 1]);
+    Rig<Today> rig (block);
+    rig.settle (slots);
+#ifdef NIMBREL_ENGINE_BEFORE
+    Rig<Before> old (block);
+    old.settle (slots);
+    double oldTotal = 0, oldWorst = 0;
+#endif
 
     const double reference = referenceSeconds (block);
     double worstBlock = 0, total = 0;
     for (auto _ : state)
     {
-        // One second of audio per iteration.
-        for (int done = 0; done < audioSecond; done += block)
-        {
-            const double t = rig.block1();
-            worstBlock = std::max (worstBlock, t);
-            total += t;
-        }
+        rig.second (total, worstBlock);
+#ifdef NIMBREL_ENGINE_BEFORE
+        old.second (oldTotal, oldWorst);
+#endif
     }
 
     const double perAudioSecond = total / (double)state.iterations();
+    const double deadline = (double)block / rate;
     state.counters["cpu_per_audio_s_pct"] = 100.0 * perAudioSecond;
-    state.counters["worst_block_vs_deadline"] = worstBlock / ((double)block / rate);
+    state.counters["worst_block_vs_deadline"] = worstBlock / deadline;
     state.counters["vs_one_convolver"] = perAudioSecond / reference;
+#ifdef NIMBREL_ENGINE_BEFORE
+    state.counters["before_worst_vs_deadline"] = oldWorst / deadline;
+    state.counters["vs_before"] = total / oldTotal;
+    state.counters["worst_vs_before"] = worstBlock / oldWorst;
+#endif
 }
 
-// Three seconds of audio per case: the oldest cross-fading slot lasts about eleven.
 BENCHMARK (engineProcessing)
-    ->ArgsProduct ({{64, 128, 256, 512, 1024}, {1, 2, 4}})
+    ->ArgsProduct ({{32, 64, 256, 1024}, {1, 2, 4}})
     ->ArgNames ({"block", "slots"})
     ->Iterations (3)
     ->Unit (benchmark::kMillisecond);
 
+// The first preparation at a rate (the engine's responses built from the stored ones), in CPU
+// seconds, and the recorded commit's beside it.
+template <typename Engine>
 double prepareSeconds (double sampleRate)
 {
     const double start = cpuSeconds();
-    QVT::NimbrelDsp engine;
-    engine.prepareToPlay (sampleRate, 512, 2, 2);
+    {
+        Engine engine;
+        engine.prepare (sampleRate, 512);
+    }
     return cpuSeconds() - start;
 }
 
 void enginePreparation (benchmark::State& state)
 {
     const double sampleRate = (double)state.range (0);
-    const double reference = prepareSeconds (48000.0);
     double total = 0;
+#ifdef NIMBREL_ENGINE_BEFORE
+    double oldTotal = 0;
+#endif
     for (auto _ : state)
-        total += prepareSeconds (sampleRate);
+    {
+        total += prepareSeconds<Today> (sampleRate);
+#ifdef NIMBREL_ENGINE_BEFORE
+        oldTotal += prepareSeconds<Before> (sampleRate);
+#endif
+    }
     state.counters["seconds"] = total / (double)state.iterations();
-    state.counters["vs_48000"] = total / (double)state.iterations() / reference;
+#ifdef NIMBREL_ENGINE_BEFORE
+    state.counters["before_seconds"] = oldTotal / (double)state.iterations();
+    state.counters["vs_before"] = total / oldTotal;
+#endif
 }
 
 BENCHMARK (enginePreparation)
     ->Arg (44100)
     ->Arg (48000)
     ->Arg (96000)
-    ->Arg (37800)
+    ->Arg (192000)
+    ->Arg (384000)
     ->ArgName ("rate")
     ->Iterations (2)
     ->Unit (benchmark::kMillisecond);
@@ -160,34 +224,59 @@ double heapBytes()
     return (double)(info.uordblks + info.hblkhd);
 }
 
-void engineMemory (benchmark::State& state)
+struct Footprint
 {
-    const double sampleRate = (double)state.range (0);
-    const int block = (int)state.range (1);
-    constexpr int further = 3;
-    constexpr double megabyte = 1024.0 * 1024.0;
     double firstHeap = 0, furtherHeap = 0, furtherSeconds = 0;
-    for (auto _ : state)
+};
+
+template <typename Engine>
+Footprint footprint (double sampleRate, int block)
+{
+    constexpr int further = 3;
+    Footprint f;
     {
-        std::vector<std::unique_ptr<QVT::NimbrelDsp>> session;
+        std::vector<std::unique_ptr<Engine>> session;
         for (int i = 0; i <= further; ++i)
         {
             const double heap = heapBytes();
             const double start = cpuSeconds();
-            session.push_back (std::make_unique<QVT::NimbrelDsp>());
-            session.back()->prepareToPlay (sampleRate, block, 2, 2);
+            session.push_back (std::make_unique<Engine>());
+            session.back()->prepare (sampleRate, block);
             const double seconds = cpuSeconds() - start;
             if (i == 0)
-                firstHeap = heapBytes() - heap;
+                f.firstHeap = heapBytes() - heap;
             else
-                furtherHeap += (heapBytes() - heap) / further, furtherSeconds += seconds / further;
+                f.furtherHeap += (heapBytes() - heap) / further, f.furtherSeconds += seconds / further;
         }
-        session.clear();
-        malloc_trim (0);
     }
-    state.counters["first_heap_MB"] = firstHeap / megabyte;
-    state.counters["further_heap_MB"] = furtherHeap / megabyte;
-    state.counters["further_prepare_ms"] = 1000.0 * furtherSeconds;
+    malloc_trim (0);
+    return f;
+}
+
+void engineMemory (benchmark::State& state)
+{
+    const double sampleRate = (double)state.range (0);
+    const int block = (int)state.range (1);
+    constexpr double megabyte = 1024.0 * 1024.0;
+    Footprint today;
+#ifdef NIMBREL_ENGINE_BEFORE
+    Footprint old;
+#endif
+    for (auto _ : state)
+    {
+        today = footprint<Today> (sampleRate, block);
+#ifdef NIMBREL_ENGINE_BEFORE
+        old = footprint<Before> (sampleRate, block);
+#endif
+    }
+    state.counters["first_heap_MB"] = today.firstHeap / megabyte;
+    state.counters["further_heap_MB"] = today.furtherHeap / megabyte;
+    state.counters["further_prepare_ms"] = 1000.0 * today.furtherSeconds;
+#ifdef NIMBREL_ENGINE_BEFORE
+    state.counters["before_first_MB"] = old.firstHeap / megabyte;
+    state.counters["before_further_MB"] = old.furtherHeap / megabyte;
+    state.counters["before_further_ms"] = 1000.0 * old.furtherSeconds;
+#endif
 }
 
 BENCHMARK (engineMemory)
