@@ -57,6 +57,52 @@ inline size_t bestLateBlock (size_t headBlock, size_t length, size_t maxLateBloc
     return best;
 }
 
+/** The highest power of two in `blocks` (a set of powers of two, one bit each) between H and T,
+    exclusive: the front block of a three-stage convolver (H, T); 0 for none. */
+inline size_t frontBlockOf (size_t blocks, size_t headBlock, size_t lateBlock)
+{
+    for (size_t f = lateBlock / 2; f > headBlock; f /= 2)
+        if ((blocks & f) != 0)
+            return f;
+    return 0;
+}
+
+/** The three-stage layout (H, T) with front blocks (ThreeStageConvolver's front): the first 2T
+    samples in a layout (H, F) of their own, F the highest of the front blocks, the rest in
+    partitions of T. No front blocks: the plain three-stage layout. */
+inline double layoutFlops (size_t headBlock, size_t frontBlocks, size_t lateBlock, size_t length)
+{
+    const size_t f = frontBlockOf (frontBlocks, headBlock, lateBlock);
+    if (f == 0)
+        return threeStageFlops (headBlock, lateBlock, length);
+    const size_t t = lateBlock;
+    double flops = layoutFlops (headBlock, frontBlocks & (f - 1), f, std::min (2 * t, length));
+    if (length > 2 * t)
+        flops += stageFlops (t, partitionsFor (length - 2 * t, t));
+    return flops;
+}
+
+struct Layout
+{
+    size_t frontBlocks, lateBlock; // frontBlocks: one bit per front block, 0 for none
+};
+
+/** The layout with the fewest flops for a response of `length` samples at head block H: late
+    partitions T from 2H to maxLateBlock, and any set of front blocks between H and T. */
+inline Layout bestLayout (size_t headBlock, size_t length, size_t maxLateBlock = 65536)
+{
+    Layout best{0, 2 * headBlock};
+    double bestFlops = layoutFlops (headBlock, 0, best.lateBlock, length);
+    for (size_t t = 2 * headBlock; t <= std::max (maxLateBlock, 2 * headBlock); t *= 2)
+        for (size_t blocks = 0; blocks < t; blocks += 2 * headBlock) // the bits above H and below T
+        {
+            const double flops = layoutFlops (headBlock, blocks, t, length);
+            if (flops < bestFlops)
+                best = {blocks, t}, bestFlops = flops;
+        }
+    return best;
+}
+
 struct Stage
 {
     size_t blockSize, offset, partitions;

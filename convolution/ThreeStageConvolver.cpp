@@ -1,4 +1,5 @@
 #include "ThreeStageConvolver.h"
+#include "PartitionModel.h"
 #include "PowerOfTwo.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ void ThreeStageConvolver::reset()
     middleLength = 0;
     lateLength = 0;
     initialLength = 0;
+    front.reset();
     headConvolver.reset();
     middleConvolver.reset();
     middlePrecalculated.clear();
@@ -50,33 +52,41 @@ void ThreeStageConvolver::reset()
     lateStep = 0;
 }
 
-bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, size_t frontSize)
 {
-    return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr, nullptr);
+    return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr, nullptr, nullptr, 0, frontSize);
 }
+
+namespace
+{
+size_t frontBlockFor (size_t h, size_t t, size_t frontBlocks)
+{
+    return PartitionModel::frontBlockOf (frontBlocks, h, t);
+}
+} // namespace
 
 bool ThreeStageConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
                                        const ThreeStageConvolver* owner, ConvolverScratch* sharedScratch,
-                                       float* historyStorage)
+                                       float* historyStorage, size_t frontBlocks)
 {
     if (owner != nullptr &&
         (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
          owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
         return false;
     return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch,
-                   owner == nullptr ? historyStorage : nullptr);
+                   owner == nullptr ? historyStorage : nullptr, nullptr, 0, frontBlocks);
 }
 
 bool ThreeStageConvolver::initSharedLate (size_t headSize, size_t tailSize, size_t maxLength, ThreeStageConvolver& late,
                                           size_t differingSamples, ConvolverScratch* sharedScratch,
-                                          float* historyStorage)
+                                          float* historyStorage, size_t frontSize)
 {
     if (!late.historyOnly || late.initialLength != maxLength ||
         late.headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
         late.tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize)))
         return false;
     return layOut (headSize, tailSize, nullptr, maxLength, nullptr, sharedScratch, historyStorage, &late,
-                   differingSamples);
+                   differingSamples, frontSize);
 }
 
 bool ThreeStageConvolver::initLateHistory (size_t headSize, size_t tailSize, size_t maxLength,
@@ -100,12 +110,15 @@ bool ThreeStageConvolver::initLateHistory (size_t headSize, size_t tailSize, siz
     return true;
 }
 
-size_t ThreeStageConvolver::lateSharedHistoryFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+size_t ThreeStageConvolver::lateSharedHistoryFloats (size_t headSize, size_t tailSize, size_t maxLength,
+                                                     size_t frontSize) noexcept
 {
     if (headSize == 0 || tailSize == 0 || maxLength == 0)
         return 0;
     const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
     const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
+    if (frontBlockFor (h, t, frontSize) > 0)
+        return 0;
     size_t floats = UniformConvolver::historyFloats (h, std::min (t, maxLength));
     if (maxLength > t)
         floats += UniformConvolver::historyFloats (h, std::min (t, maxLength - t));
@@ -128,7 +141,8 @@ size_t ThreeStageConvolver::historyFloats (size_t headSize, size_t tailSize, siz
 // reads the owner's.
 bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
                                   const ThreeStageConvolver* owner, ConvolverScratch* sharedScratch,
-                                  float* historyStorage, ThreeStageConvolver* sharedLate, size_t differingSamples)
+                                  float* historyStorage, ThreeStageConvolver* sharedLate, size_t differingSamples,
+                                  size_t frontSize)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -142,6 +156,10 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     tailBlockSize = nextPowerOfTwo (tailSize);
     initialLength = irLen;
     const size_t t = tailBlockSize;
+    const size_t f = frontBlockFor (headBlockSize, t, frontSize);
+    // A front keeps an input history of its own, which no other convolver reads.
+    if (f > 0 && owner != nullptr)
+        return false;
     auto initStage = [ir, sharedScratch, &historyStorage] (UniformConvolver& stage, size_t blockSize, size_t offset,
                                                            size_t length, const UniformConvolver* ownerStage)
     {
@@ -156,9 +174,23 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     };
 
     headLength = std::min (t, irLen);
-    initStage (headConvolver, headBlockSize, 0, headLength, owner != nullptr ? &owner->headConvolver : nullptr);
+    if (f > 0)
+    {
+        headLength = std::min (2 * t, irLen);
+        front = std::make_unique<ThreeStageConvolver>();
+        const size_t inner = frontSize & (f - 1);
+        const bool built =
+            ir != nullptr ? front->init (headBlockSize, f, ir, headLength, inner)
+                          : front->initHistory (headBlockSize, f, headLength, nullptr, sharedScratch, nullptr, inner);
+        if (!built)
+            return false;
+    }
+    else
+    {
+        initStage (headConvolver, headBlockSize, 0, headLength, owner != nullptr ? &owner->headConvolver : nullptr);
+    }
 
-    if (irLen > t)
+    if (irLen > t && f == 0)
     {
         middleLength = std::min (t, irLen - t);
         initStage (middleConvolver, headBlockSize, t, middleLength,
@@ -193,11 +225,15 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
 
 bool ThreeStageConvolver::useResponse (const ThreeStageSpectra& spectra)
 {
-    if (spectra.head.blockSize() != headBlockSize || spectra.late.blockSize() != tailBlockSize ||
+    if ((front == nullptr && spectra.head.blockSize() != headBlockSize) ||
+        (front != nullptr) != (spectra.front != nullptr) || spectra.late.blockSize() != tailBlockSize ||
         spectra.length() > initialLength || spectra.length() == 0)
         return false;
 
-    headConvolver.useResponse (spectra.head);
+    if (front != nullptr && !front->useResponse (*spectra.front))
+        return false;
+    if (front == nullptr)
+        headConvolver.useResponse (spectra.head);
     if (hasMiddleStage)
         middleConvolver.useResponse (spectra.middle);
     if (hasLateStage && schedule == Schedule::whole)
@@ -207,7 +243,7 @@ bool ThreeStageConvolver::useResponse (const ThreeStageSpectra& spectra)
     return true;
 }
 
-bool ThreeStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool ThreeStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen, size_t frontSize)
 {
     if (headSize == 0 || tailSize == 0)
         return false;
@@ -215,8 +251,17 @@ bool ThreeStageSpectra::build (size_t headSize, size_t tailSize, const float* ir
         std::swap (headSize, tailSize);
     const size_t h = nextPowerOfTwo (headSize), t = nextPowerOfTwo (tailSize);
     auto part = [&] (size_t offset, size_t length) { return offset < irLen ? std::min (length, irLen - offset) : 0; };
-    head.build (h, ir, part (0, t));
-    middle.build (h, ir + std::min (t, irLen), part (t, t));
+    if (const size_t f = frontBlockFor (h, t, frontSize); f > 0)
+    {
+        front = std::make_unique<ThreeStageSpectra>();
+        front->build (h, f, ir, part (0, 2 * t), frontSize & (f - 1));
+    }
+    else
+    {
+        front.reset();
+        head.build (h, ir, part (0, t));
+        middle.build (h, ir + std::min (t, irLen), part (t, t));
+    }
     late.build (t, ir + std::min (2 * t, irLen), part (2 * t, irLen));
     responseLength = irLen;
     return true;
@@ -257,9 +302,20 @@ void ThreeStageConvolver::load (const float* ir, const float* fallbackIr, size_t
 {
     const size_t t = tailBlockSize;
     headLength = std::min (t, irLen);
-    headConvolver.update (ir, headLength);
+    if (front != nullptr)
+    {
+        headLength = std::min (2 * t, irLen);
+        if (deferLateStage)
+            front->deferUpdate (ir, fallbackIr, headLength);
+        else
+            front->update (ir, fallbackIr, headLength);
+    }
+    else
+    {
+        headConvolver.update (ir, headLength);
+    }
 
-    if (irLen > t)
+    if (irLen > t && front == nullptr)
     {
         middleLength = std::min (t, irLen - t);
         middleConvolver.update (ir + t, middleLength);
@@ -308,12 +364,16 @@ void ThreeStageConvolver::restartInput()
     latePrecalculated.setZero();
     latePending = false;
     lateStep = 0;
+    if (front != nullptr)
+        front->restartInput();
 }
 
 void ThreeStageConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
 {
     windowDiffers = windowDiffers || inputDiffers;
-    if (!historyOnly)
+    if (front != nullptr)
+        front->process (input, output, len);
+    else if (!historyOnly)
         headConvolver.process (input, output, len);
     if (!hasMiddleStage && !hasLateStage)
         return;
@@ -371,6 +431,8 @@ void ThreeStageConvolver::setSchedule (Schedule newSchedule)
     if (newSchedule == Schedule::whole)
         finishLateWork();
     schedule = newSchedule;
+    if (front != nullptr)
+        front->setSchedule (newSchedule);
 }
 
 void ThreeStageConvolver::startLateWork()

@@ -3,23 +3,31 @@
 #include "UniformConvolver.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace fftconvolver
 {
 /** A response transformed for three-stage convolvers of head size H and tail size T: its first T
     samples in partitions of H, the next T in partitions of H, the rest in partitions of T (each
-    stage at least one partition, zeros where the response does not reach). Immutable once built,
-    so any number of convolvers of that layout may read it at once (useResponse). */
+    stage at least one partition, zeros where the response does not reach). With a front block F
+    (the highest of frontBlocks, as for ThreeStageConvolver::init) the first 2T samples are instead
+    transformed for the layout (H, F) with the remaining front blocks (`front`), and head and
+    middle stay empty. Immutable once built, so any number of
+    convolvers of that layout may read it at once (useResponse). */
 class ThreeStageSpectra
 {
 public:
-    /** H and T as for ThreeStageConvolver::init. False when either is 0. Allocates. */
-    bool build (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+    /** H, T and the front blocks as for ThreeStageConvolver::init. False when H or T is 0. Allocates. */
+    bool build (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, size_t frontBlocks = 0);
 
     size_t length() const noexcept { return responseLength; }
-    size_t bytes() const noexcept { return head.bytes() + middle.bytes() + late.bytes(); }
+    size_t bytes() const noexcept
+    {
+        return head.bytes() + middle.bytes() + late.bytes() + (front != nullptr ? front->bytes() : 0);
+    }
 
     ResponseSpectra head, middle, late;
+    std::unique_ptr<ThreeStageSpectra> front;
 
 private:
     size_t responseLength = 0;
@@ -27,7 +35,15 @@ private:
 
 /** Zero-latency convolution with a long response in three stages: samples [0, T) with
     partitions of H every call, [T, 2T) with partitions of H once per H samples, and the rest with
-    partitions of T once per T samples, added with a delay equal to their offset. */
+    partitions of T once per T samples, added with a delay equal to their offset.
+
+    With front blocks (frontBlocks: powers of two between H and T, one bit each; F the highest)
+    the first 2T samples are convolved by a three-stage convolver (H, F) with the remaining front
+    blocks, instead of the two stages of H: with one front block the layout has four stages, H,
+    H, F (from 2F) and T (from 2T), and each further one adds a stage. Partitions then grow with
+    their offset, as the operation-count model asks for long responses at small blocks
+    (PartitionModel::bestLayout). A convolver with a front keeps its input history for the first
+    2T samples itself, and no other convolver may read it (inputOwner). */
 class ThreeStageConvolver
 {
 public:
@@ -45,7 +61,7 @@ public:
 
     /** The smaller block size becomes H, the larger T (each rounded up to a power of two).
         False when either is 0. Allocates. */
-    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, size_t frontBlocks = 0);
 
     /** Builds the stages and their input histories for responses of up to maxLength samples,
         given later with useResponse; silent until then. False when either block size is 0.
@@ -62,7 +78,7 @@ public:
         their input histories there; a convolver reading another's input ignores it. */
     bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
                       const ThreeStageConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
-                      float* historyStorage = nullptr);
+                      float* historyStorage = nullptr, size_t frontBlocks = 0);
 
     /** Like initHistory without inputOwner, but the late stage reads the input history of
         `lateHistory` (built by initLateHistory with the same sizes and length) wherever this
@@ -74,7 +90,7 @@ public:
         convolver built with initHistory may read this one's input (inputOwner). Allocates. */
     bool initSharedLate (size_t headBlockSize, size_t tailBlockSize, size_t maxLength, ThreeStageConvolver& lateHistory,
                          size_t differingSamples, ConvolverScratch* sharedScratch = nullptr,
-                         float* historyStorage = nullptr);
+                         float* historyStorage = nullptr, size_t frontBlocks = 0);
 
     /** Builds only the late stage's input history of convolvers of this layout, for initSharedLate:
         process transforms the input and writes no output (output may be null). Allocates. */
@@ -83,8 +99,10 @@ public:
 
     /** Floats of the input histories initHistory builds for these arguments. */
     static size_t historyFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
-    /** Floats of the input histories initSharedLate keeps in historyStorage. */
-    static size_t lateSharedHistoryFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
+    /** Floats of the input histories initSharedLate keeps in historyStorage (a front keeps its
+        own: none then). */
+    static size_t lateSharedHistoryFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
+                                           size_t frontBlocks = 0) noexcept;
 
     /** The input before now becomes silence, and nothing still owed by it is added: the
         convolver continues as if fresh, in step with its late history (or input owner, restarted
@@ -128,6 +146,7 @@ private:
     size_t headLength = 0;
     size_t middleLength = 0;
     size_t lateLength = 0;
+    std::unique_ptr<ThreeStageConvolver> front; // the first 2T samples, when built with a front block
     UniformConvolver headConvolver;
     UniformConvolver middleConvolver;
     SampleBuffer middlePrecalculated; // the middle result, each H block replaced by the next window's once read
@@ -157,7 +176,7 @@ private:
     const float* windowInput() const noexcept;
     bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const ThreeStageConvolver* owner,
                  ConvolverScratch* sharedScratch, float* historyStorage, ThreeStageConvolver* sharedLate = nullptr,
-                 size_t differingSamples = 0);
+                 size_t differingSamples = 0, size_t frontSize = 0);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 

@@ -133,12 +133,10 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     convolutionInput.assign ((size_t)capacity, 0.0f);
     currentConvolver = {0, 1};
 
-    // The late partition length is the one with the fewest operations for the longest response
-    // at this rate (the stored one, converted, after the early reflections).
     headBlockSize = fftconvolver::nextPowerOfTwo ((size_t)newBlockSize);
-    const auto longestStored = IR::tail (48000, numTails - 1).length;
-    const auto longestEstimate = (size_t)std::ceil (((double)longestStored + 4800.0) * sampleRate / 48000.0);
-    tailBlockSize = fftconvolver::PartitionModel::bestLateBlock (headBlockSize, longestEstimate);
+    const auto layout = tailLayoutFor (sampleRate, newBlockSize);
+    tailBlockSize = layout.lateBlock;
+    frontBlocks = layout.frontBlocks;
 
     remainingTime.fill (0);
     inputFadePosition.fill (1.0);
@@ -148,7 +146,7 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     // late stage's input history is kept once for all slots; each slot keeps the short early
     // stages' history of its one tail convolver, whose output both channels' early reflections
     // take, so a switch only points it elsewhere.
-    plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
+    plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize, frontBlocks);
     longestTail = plateTails->longest;
 
     for (auto& c : earlyConvolvers)
@@ -161,8 +159,8 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     if (!lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch))
         return false;
     slotInStep.fill (true);
-    const size_t history =
-        fftconvolver::ThreeStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize, longestResponse);
+    const size_t history = fftconvolver::ThreeStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize,
+                                                                                       longestResponse, frontBlocks);
     slotHistories.resizeUnzeroed (numSlots * history); // never read before written
     // A replaced slot's input differs from the shared one while it fades (a second), give or take
     // the blocks around its start and end.
@@ -173,7 +171,7 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
         auto& right = earlyConvolvers[2 * k + 1];
         const size_t earlyBlock = plateTails->earlyBlockSize, earlyLength = plateTails->earlyLength;
         if (!tailConvolvers[k].initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
-                                               &convolverScratch, slotHistories.data() + k * history) ||
+                                               &convolverScratch, slotHistories.data() + k * history, frontBlocks) ||
             !left.initHistory (headBlockSize, earlyBlock, earlyLength, nullptr, &convolverScratch) ||
             !right.initHistory (headBlockSize, earlyBlock, earlyLength, &left, &convolverScratch) ||
             !left.useResponse (plateTails->early[0]) || !right.useResponse (plateTails->early[1]))
@@ -207,6 +205,15 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     applyNow = false;
     silentSlots = true;
     return true;
+}
+
+fftconvolver::PartitionModel::Layout NimbrelDsp::tailLayoutFor (double rate, int block)
+{
+    // The longest stored tail, converted to the rate.
+    const auto longestStored = IR::tail (48000, numTails - 1).length;
+    const auto longest = (size_t)std::ceil ((double)longestStored * rate / 48000.0);
+    const size_t head = fftconvolver::nextPowerOfTwo ((size_t)std::max (block, 0));
+    return fftconvolver::PartitionModel::bestLayout (head, longest, maxLateBlock);
 }
 
 void NimbrelDsp::setBassCut (float value)

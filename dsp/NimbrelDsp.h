@@ -4,6 +4,7 @@
 #include "Biquad.h"
 #include "CircularBuffer.h"
 #include "ParameterTable.h"
+#include "PartitionModel.h"
 #include "PlateTailStore.h"
 #include "ThreeStageConvolver.h"
 
@@ -62,6 +63,12 @@ public:
         for (auto& c : earlyConvolvers)
             c.setSchedule (s);
     }
+
+    /** The tail convolvers' partition layout for a rate and block size: the one with the fewest
+        operations for the longest tail (PartitionModel), with late partitions of at most
+        maxLateBlock samples. Any thread. */
+    static fftconvolver::PartitionModel::Layout tailLayoutFor (double sampleRate, int blockSize);
+    static constexpr size_t maxLateBlock = 16384;
 
     /** Tests: the slot that sounds the selected tail; it changes when a damper switch happens. */
     int getCurrentSlot() const noexcept { return currentSlot; }
@@ -134,7 +141,7 @@ private:
     std::array<fftconvolver::ThreeStageConvolver, numSlots> tailConvolvers; // one per slot, for both channels
     // Per slot and channel, after the slot's tail; the right channel's reads the left's input history.
     std::array<fftconvolver::ThreeStageConvolver, numConvolvers> earlyConvolvers;
-    size_t headBlockSize = 0, tailBlockSize = 0;
+    size_t headBlockSize = 0, tailBlockSize = 0, frontBlocks = 0;
 
     std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed
     size_t longestTail = 0;

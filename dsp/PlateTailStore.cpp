@@ -15,7 +15,7 @@ namespace QVT::PlateTailStore
 {
 namespace
 {
-using Key = std::tuple<double, size_t, size_t>;
+using Key = std::tuple<double, size_t, size_t, size_t>;
 
 std::mutex& storeLock()
 {
@@ -42,7 +42,8 @@ std::vector<float> atHostRate (IR::Table table, const StoredRateChoice& choice, 
     return response;
 }
 
-std::shared_ptr<const PlateTails> build (double sampleRate, size_t headBlockSize, size_t tailBlockSize)
+std::shared_ptr<const PlateTails> build (double sampleRate, size_t headBlockSize, size_t tailBlockSize,
+                                         size_t frontBlocks)
 {
     const auto choice = chooseStoredRate (sampleRate);
     const int baseRate = (int)choice.baseRate;
@@ -59,7 +60,7 @@ std::shared_ptr<const PlateTails> build (double sampleRate, size_t headBlockSize
     {
         const auto index = (size_t)t;
         const auto tail = atHostRate (IR::tail (baseRate, t), choice, resampler);
-        tails->spectra[index].build (headBlockSize, tailBlockSize, tail.data(), tail.size());
+        tails->spectra[index].build (headBlockSize, tailBlockSize, tail.data(), tail.size(), frontBlocks);
         tails->lengths[index] = tail.size();
         tails->longest = std::max (tails->longest, tail.size());
     }
@@ -67,18 +68,19 @@ std::shared_ptr<const PlateTails> build (double sampleRate, size_t headBlockSize
 }
 } // namespace
 
-std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize)
+std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize,
+                                       size_t frontBlocks)
 {
     std::lock_guard<std::mutex> hold (storeLock());
     auto& store = sets();
     for (auto it = store.begin(); it != store.end();)
         it = it->second.expired() ? store.erase (it) : std::next (it);
 
-    auto& entry = store[Key{sampleRate, headBlockSize, tailBlockSize}];
+    auto& entry = store[Key{sampleRate, headBlockSize, tailBlockSize, frontBlocks}];
     if (auto existing = entry.lock())
         return existing;
 
-    auto created = build (sampleRate, headBlockSize, tailBlockSize);
+    auto created = build (sampleRate, headBlockSize, tailBlockSize, frontBlocks);
     entry = created;
     return created;
 }

@@ -16,7 +16,7 @@ namespace QVT
     channels. Immutable: every slot and engine at that rate and layout reads the same spectra. */
 struct PlateTails
 {
-    std::array<fftconvolver::ThreeStageSpectra, IR::numTails> spectra; // tails, for (H, T)
+    std::array<fftconvolver::ThreeStageSpectra, IR::numTails> spectra; // tails, for (H, T, front blocks)
     std::array<fftconvolver::ThreeStageSpectra, 2> early;              // per channel, for (H, earlyBlockSize)
     std::array<size_t, IR::numTails> lengths{};                        // of the tails, samples at the host rate
     size_t longest = 0;                                                // the longest tail
@@ -31,7 +31,8 @@ struct PlateTails
     engine building the same set. */
 namespace PlateTailStore
 {
-std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize);
+std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize,
+                                       size_t frontBlocks = 0);
 
 /** Sets that some engine still holds. */
 int liveSets();

@@ -285,32 +285,39 @@ BENCHMARK (engineMemory)
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 
-// The operation-count model at each head block: the late partition length the engine chooses,
-// the layout's flops per sample and channel against the best non-uniform partition of the same
-// response, and the former fixed layout (late partitions of at least 8192). No timing.
+// The operation-count model at each head block: the layout the engine chooses for its tails,
+// its flops per sample and channel against the best non-uniform partition of the same response,
+// and the former layout (three stages, late partitions of at least 8192). No timing.
 void partitionModel (benchmark::State& state)
 {
     namespace model = fftconvolver::PartitionModel;
     const auto head = (size_t)state.range (0);
-    const size_t length = QVT::IR::tail (48000, 9).length + 4800;
-    const size_t chosen = model::bestLateBlock (head, length);
-    const double chosenFlops = model::threeStageFlops (head, chosen, length);
-    const double fixedFlops = model::threeStageFlops (head, std::max<size_t> (2 * head, 8192), length);
+    const size_t length = QVT::IR::tail (48000, 9).length;
+    const auto layout = QVT::NimbrelDsp::tailLayoutFor (48000.0, (int)head);
+    const double chosenFlops = model::layoutFlops (head, layout.frontBlocks, layout.lateBlock, length);
+    const double formerFlops = model::threeStageFlops (head, std::max<size_t> (2 * head, 8192), length);
     double bestFlops = 0;
     std::vector<model::Stage> best;
     for (auto _ : state)
         best = model::bestPartition (head, length, &bestFlops);
 
+    // Stages as partition length and offset: H from 0 and from T' for each front T', then each
+    // front block and the late block from twice their length.
+    std::string chosen = std::to_string (head) + "@0";
+    for (size_t b = 2 * head; b <= layout.lateBlock; b *= 2)
+        if ((layout.frontBlocks & b) != 0 || b == layout.lateBlock)
+            chosen += " " + std::to_string (b) + "@" + std::to_string (2 * b);
     std::string stages;
     for (const auto& s : best)
         stages += std::to_string (s.partitions) + "x" + std::to_string (s.blockSize) + " ";
-    std::printf ("block %zu: chosen %zu/%zu/%zu (%.0f flops/sample), best %s(%.0f), fixed late 8192+ (%.0f)\n", head,
-                 head, head, chosen, chosenFlops, stages.c_str(), bestFlops, fixedFlops);
-    state.counters["late_block"] = (double)chosen;
+    std::printf ("block %zu: chosen %s (%.0f flops/sample), best %s(%.0f), former %zu/%zu/%zu (%.0f)\n", head,
+                 chosen.c_str(), chosenFlops, stages.c_str(), bestFlops, head, head, std::max<size_t> (2 * head, 8192),
+                 formerFlops);
+    state.counters["late_block"] = (double)layout.lateBlock;
     state.counters["chosen_flops"] = chosenFlops;
     state.counters["best_flops"] = bestFlops;
     state.counters["chosen_vs_best"] = chosenFlops / bestFlops;
-    state.counters["fixed_vs_best"] = fixedFlops / bestFlops;
+    state.counters["former_vs_best"] = formerFlops / bestFlops;
 }
 
 BENCHMARK (partitionModel)->Arg (32)->Arg (64)->Arg (256)->Arg (1024)->ArgName ("block")->Iterations (1);

@@ -33,6 +33,7 @@ struct TwoStageCase
     size_t irLen;
     size_t head, tail;
     std::vector<size_t> calls;
+    size_t front = 0; // front blocks, one bit each
 };
 
 // Each case runs under both late-stage schedules: both must equal the direct convolution, and
@@ -58,7 +59,7 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
     {
         ThreeStageConvolver conv;
         conv.setSchedule (schedule);
-        ASSERT_TRUE (conv.init (c.head, c.tail, ir.data(), ir.size()));
+        ASSERT_TRUE (conv.init (c.head, c.tail, ir.data(), ir.size(), c.front));
         outputs[schedule == Schedule::spread] = runInCalls (conv, x, c.calls);
     }
     expectMatches (outputs[0], directConvolution (x, ir));
@@ -76,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P (
                        TwoStageCase{"sizesGivenTheWrongWayRound", {}, 3 * T + 17, T, H, {H + 3}},
                        TwoStageCase{"sizesRoundedUp", {}, 5 * T, 12, 100, {100, 3}},
                        TwoStageCase{"tailOnlyTwiceHead", {}, 700, 64, 128, {1, 63, 300}},
-                       TwoStageCase{"headEqualsTail", {}, 700, 64, 64, {5, 64, 129}}),
+                       TwoStageCase{"headEqualsTail", {}, 700, 64, 64, {5, 64, 129}},
+                       TwoStageCase{"frontOfFourStages", {}, 6 * T + 17, H, T, {1, 7, H + 3, T}, 4 * H},
+                       TwoStageCase{"twoFrontsOfFiveStages", {}, 5 * T + 9, 8, T, {1, 5, 8, 11, T + 2}, 16 | 64},
+                       TwoStageCase{"frontCoveringTheResponse", {}, T + 3, H, T, {3, H, 2 * H + 1}, 2 * H},
+                       TwoStageCase{"frontBlocksOutsideTheLayoutIgnored", {}, 3 * T, H, T, {H}, H | T | 2 * T}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (ThreeStageConvolver, refusesZeroBlockSizes)
@@ -404,57 +409,62 @@ TEST (ThreeStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHis
 {
     const auto x = noise (30 * T, 91);
     const auto response = noise (6 * T + 5, 92);
-    fftconvolver::ThreeStageSpectra spectra;
-    spectra.build (H, T, response.data(), response.size());
-    const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
-
-    // The faded input: whole until fadeStart, then down to silence over three windows.
-    const size_t fadeStart = 5 * T + 7, fadeLength = 3 * T, restartFrom = 11 * T + 3 * H + 5;
-    std::vector<float> faded (x.size());
-    for (size_t n = 0; n < x.size(); ++n)
+    for (size_t front : {size_t (0), 4 * H})
     {
-        const double g = n < fadeStart ? 1.0 : std::max (0.0, 1.0 - (double)(n - fadeStart) / (double)fadeLength);
-        faded[n] = (float)(g * x[n]);
-    }
+        SCOPED_TRACE (front == 0 ? "three stages" : "with a front");
+        fftconvolver::ThreeStageSpectra spectra;
+        spectra.build (H, T, response.data(), response.size(), front);
+        const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
 
-    for (auto schedule : {Schedule::whole, Schedule::spread})
-    {
-        SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
-        fftconvolver::ConvolverScratch scratch;
-        ThreeStageConvolver history, fading, restarted, fadingAlone, restartedAlone;
-        ASSERT_TRUE (history.initLateHistory (H, T, response.size(), &scratch));
-        ASSERT_FALSE (fading.initSharedLate (H, T, response.size() + T, history, fadeLength, &scratch));
-        ASSERT_TRUE (fading.initSharedLate (H, T, response.size(), history, fadeLength, &scratch));
-        ASSERT_TRUE (restarted.initSharedLate (H, T, response.size(), history, fadeLength, &scratch));
-        ASSERT_TRUE (fadingAlone.initHistory (H, T, response.size()));
-        ASSERT_TRUE (restartedAlone.initHistory (H, T, response.size()));
-        for (auto* c : {&history, &fading, &restarted, &fadingAlone, &restartedAlone})
-            c->setSchedule (schedule);
-        for (auto* c : {&fading, &restarted, &fadingAlone, &restartedAlone})
-            c->useResponse (spectra);
-
-        std::vector<float> out[4], ignored (H), silence (H, 0.0f);
-        for (auto& o : out)
-            o.assign (x.size(), 0.0f);
-        size_t restartAt = 0;
-        for (size_t pos = 0, call = 0; pos < x.size(); ++call)
+        // The faded input: whole until fadeStart, then down to silence over three windows.
+        const size_t fadeStart = 5 * T + 7, fadeLength = 3 * T, restartFrom = 11 * T + 3 * H + 5;
+        std::vector<float> faded (x.size());
+        for (size_t n = 0; n < x.size(); ++n)
         {
-            const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
-            if (restartAt == 0 && pos >= restartFrom)
-            {
-                restarted.restartInput();
-                restartAt = pos;
-            }
-            history.process (x.data() + pos, nullptr, n);
-            fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
-            restarted.process (x.data() + pos, out[1].data() + pos, n);
-            fadingAlone.process (faded.data() + pos, out[2].data() + pos, n);
-            restartedAlone.process (restartAt == 0 ? silence.data() : x.data() + pos, out[3].data() + pos, n);
-            pos += n;
+            const double g = n < fadeStart ? 1.0 : std::max (0.0, 1.0 - (double)(n - fadeStart) / (double)fadeLength);
+            faded[n] = (float)(g * x[n]);
         }
-        EXPECT_EQ (out[0], out[2]);
-        EXPECT_TRUE (std::equal (out[1].begin() + (long)restartAt, out[1].end(), out[3].begin() + (long)restartAt))
-            << "after the restart at " << restartAt;
-        EXPECT_NE (out[0][fadeStart + 4 * T], 0.0f) << "the fade is heard";
+
+        for (auto schedule : {Schedule::whole, Schedule::spread})
+        {
+            SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
+            fftconvolver::ConvolverScratch scratch;
+            ThreeStageConvolver history, fading, restarted, fadingAlone, restartedAlone;
+            ASSERT_TRUE (history.initLateHistory (H, T, response.size(), &scratch));
+            ASSERT_FALSE (fading.initSharedLate (H, T, response.size() + T, history, fadeLength, &scratch));
+            ASSERT_TRUE (fading.initSharedLate (H, T, response.size(), history, fadeLength, &scratch, nullptr, front));
+            ASSERT_TRUE (
+                restarted.initSharedLate (H, T, response.size(), history, fadeLength, &scratch, nullptr, front));
+            ASSERT_TRUE (fadingAlone.initHistory (H, T, response.size(), nullptr, nullptr, nullptr, front));
+            ASSERT_TRUE (restartedAlone.initHistory (H, T, response.size(), nullptr, nullptr, nullptr, front));
+            for (auto* c : {&history, &fading, &restarted, &fadingAlone, &restartedAlone})
+                c->setSchedule (schedule);
+            for (auto* c : {&fading, &restarted, &fadingAlone, &restartedAlone})
+                c->useResponse (spectra);
+
+            std::vector<float> out[4], ignored (H), silence (H, 0.0f);
+            for (auto& o : out)
+                o.assign (x.size(), 0.0f);
+            size_t restartAt = 0;
+            for (size_t pos = 0, call = 0; pos < x.size(); ++call)
+            {
+                const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+                if (restartAt == 0 && pos >= restartFrom)
+                {
+                    restarted.restartInput();
+                    restartAt = pos;
+                }
+                history.process (x.data() + pos, nullptr, n);
+                fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
+                restarted.process (x.data() + pos, out[1].data() + pos, n);
+                fadingAlone.process (faded.data() + pos, out[2].data() + pos, n);
+                restartedAlone.process (restartAt == 0 ? silence.data() : x.data() + pos, out[3].data() + pos, n);
+                pos += n;
+            }
+            EXPECT_EQ (out[0], out[2]);
+            EXPECT_TRUE (std::equal (out[1].begin() + (long)restartAt, out[1].end(), out[3].begin() + (long)restartAt))
+                << "after the restart at " << restartAt;
+            EXPECT_NE (out[0][fadeStart + 4 * T], 0.0f) << "the fade is heard";
+        }
     }
 }
