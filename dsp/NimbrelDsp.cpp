@@ -115,7 +115,9 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     monoToStereo = inputs == 1 && outputs == 2;
     smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
 
-    auto* line = preDelayLine->realloc (std::min (std::max (inputs, outputs), 2), (int)sampleRate);
+    // The longest pre-delay, and the sample after it that the interpolation reads.
+    const int preDelayRoom = (int)(Parameters::delayMilliseconds (1.0f) * sampleRate / 1000.0) + 2;
+    auto* line = preDelayLine->realloc (std::min (std::max (inputs, outputs), 2), preDelayRoom);
     preDelayLine.release(); // now owned by its successor as the predecessor
     preDelayLine.reset (line);
 
@@ -213,6 +215,7 @@ fftconvolver::PartitionModel::Layout NimbrelDsp::tailLayoutFor (double rate, int
     const auto longestStored = IR::tail (48000, numTails - 1).length;
     const auto longest = (size_t)std::ceil ((double)longestStored * rate / 48000.0);
     const size_t head = fftconvolver::nextPowerOfTwo ((size_t)std::max (block, 0));
+    const size_t maxLateBlock = std::clamp<size_t> (16 * head, 8192, 16384);
     return fftconvolver::PartitionModel::bestLayout (head, longest, maxLateBlock);
 }
 

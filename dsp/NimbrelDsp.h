@@ -65,10 +65,11 @@ public:
     }
 
     /** The tail convolvers' partition layout for a rate and block size: the one with the fewest
-        operations for the longest tail (PartitionModel), with late partitions of at most
-        maxLateBlock samples. Any thread. */
+        operations for the longest tail (PartitionModel). Late partitions are at most 16 head
+        blocks long, within 8192 … 16384 samples: every slot keeps buffers of a few late
+        partitions, so longer ones would cost more memory than the operations they save. Any
+        thread. */
     static fftconvolver::PartitionModel::Layout tailLayoutFor (double sampleRate, int blockSize);
-    static constexpr size_t maxLateBlock = 16384;
 
     /** Tests: the slot that sounds the selected tail; it changes when a damper switch happens. */
     int getCurrentSlot() const noexcept { return currentSlot; }
