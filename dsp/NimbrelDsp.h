@@ -18,10 +18,11 @@ namespace QVT
 {
 /** The plate reverb engine.
 
-    Signal path per block: the input summed to mono and high-passed (bass cut), convolved per
-    channel with the channel's early reflections followed by a plate tail (one response, from the
-    shared store), equalised, pre-delayed, mixed with the dry input and crossfaded against it by
-    the power switch; the louder output channel drives a smoothed meter.
+    Signal path per block: the input summed to mono and high-passed (bass cut), convolved with a
+    plate tail (once, for both channels) and then per channel with the channel's early
+    reflections (both orders give the same sound: the responses come from the shared store),
+    equalised, pre-delayed, mixed with the dry input and crossfaded against it by the power
+    switch; the louder output channel drives a smoothed meter.
 
     The damper selects one of ten tails. Tails are switched through a ring of ten convolution
     slots, so the old reverberation rings out while the new one fades in, and a change from the
