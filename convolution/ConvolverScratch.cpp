@@ -3,7 +3,8 @@
 namespace fftconvolver
 {
 ConvolverScratch::Entry::Entry (size_t blockLength) :
-    fftBuffer (2 * blockLength), product (blockLength + 1), fftWork (new double[2 * blockLength]())
+    fftBuffer (2 * blockLength), product (blockLength + 1), fftWork (new double[2 * blockLength]()),
+    fftState (new double[2 * blockLength]())
 {
 }
 

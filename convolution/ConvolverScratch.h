@@ -19,9 +19,10 @@ public:
     struct Entry
     {
         explicit Entry (size_t blockLength);
-        SampleBuffer fftBuffer;            // 2B samples
-        SplitComplex product;              // B + 1 bins
-        std::unique_ptr<double[]> fftWork; // 2B doubles for the transforms
+        SampleBuffer fftBuffer;             // 2B samples
+        SplitComplex product;               // B + 1 bins
+        std::unique_ptr<double[]> fftWork;  // 2B doubles for the transforms
+        std::unique_ptr<double[]> fftState; // 2B doubles for transforms that run whole
     };
 
     ConvolverScratch() = default;

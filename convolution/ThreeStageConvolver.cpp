@@ -188,6 +188,7 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     else
     {
         initStage (headConvolver, headBlockSize, 0, headLength, owner != nullptr ? &owner->headConvolver : nullptr);
+        headConvolver.shareTransformState(); // the head and middle stages run whole transforms only
     }
 
     if (irLen > t && f == 0)
@@ -195,6 +196,7 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
         middleLength = std::min (t, irLen - t);
         initStage (middleConvolver, headBlockSize, t, middleLength,
                    owner != nullptr ? &owner->middleConvolver : nullptr);
+        middleConvolver.shareTransformState();
         middlePrecalculated.resize (t);
         hasMiddleStage = true;
     }
@@ -439,7 +441,9 @@ void ThreeStageConvolver::startLateWork()
 {
     if (schedule == Schedule::whole)
     {
-        lateConvolver.process (windowInput(), lateOutput.data(), tailBlockSize);
+        // The staged calls give process's floats, and views and input histories take no others.
+        lateConvolver.beginBlock (windowInput());
+        lateConvolver.finishBlock (lateOutput.data());
         return;
     }
     lateConvolver.beginBlock (windowInput());
