@@ -19,10 +19,17 @@ public:
     struct Entry
     {
         explicit Entry (size_t blockLength);
-        SampleBuffer fftBuffer;             // 2B samples
-        SplitComplex product;               // B + 1 bins
-        std::unique_ptr<double[]> fftWork;  // 2B doubles for the transforms
-        std::unique_ptr<double[]> fftState; // 2B doubles for transforms that run whole
+        SampleBuffer fftBuffer;            // 2B samples
+        SplitComplex product;              // B + 1 bins
+        std::unique_ptr<double[]> fftWork; // 2B doubles for the transforms
+
+        /** 2B doubles more, for transforms that run whole (AudioFFT::init's sharedState), made
+            on first use. Allocates only then. */
+        double* wholeTransformState();
+
+    private:
+        size_t length;
+        std::unique_ptr<double[]> fftState;
     };
 
     ConvolverScratch() = default;

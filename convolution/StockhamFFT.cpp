@@ -216,12 +216,12 @@ void StockhamFFT::init (size_t newSize, double* sharedScratch, double* sharedSta
     tables = newSize == 0 ? nullptr : sharedTables (newSize);
     w = tables != nullptr ? tables->w.data() : nullptr;
     if (sharedState != nullptr || newSize == 0)
-        ownState = {};
+        std::vector<double>().swap (ownState); // frees it, which assigning {} would not
     else
         ownState.assign (newSize, 0.0);
     state = sharedState != nullptr ? sharedState : ownState.data();
     if (sharedScratch != nullptr || newSize == 0)
-        ownScratch = {};
+        std::vector<double>().swap (ownScratch);
     else
         ownScratch.assign (newSize, 0.0);
     scratch = sharedScratch != nullptr ? sharedScratch : ownScratch.data();

@@ -204,7 +204,7 @@ bool UniformConvolver::allocate (size_t blockSize, size_t partitions, bool ownRe
 void UniformConvolver::shareTransformState()
 {
     if (privateScratch == nullptr && scratch != nullptr)
-        fft.init (segSize, scratch->fftWork.get(), scratch->fftState.get());
+        fft.init (segSize, scratch->fftWork.get(), scratch->wholeTransformState());
 }
 
 bool UniformConvolver::update (const float* ir, size_t irLen)
