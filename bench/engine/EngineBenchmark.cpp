@@ -184,9 +184,14 @@ double prepareSeconds (double sampleRate)
     return cpuSeconds() - start;
 }
 
+// Rates with no small ratio to the stored ones among the usual ones; 383640 Hz is the rate
+// within 8 ... 384 kHz whose conversion costs most.
+constexpr double preparationRates[] = {12345.678, 44100.0, 48000.0, 96000.0, 123456.78, 192000.0, 383640.0, 384000.0};
+
 void enginePreparation (benchmark::State& state)
 {
-    const double sampleRate = (double)state.range (0);
+    const double sampleRate = preparationRates[state.range (0)];
+    state.SetLabel (std::to_string (sampleRate) + " Hz");
     double total = 0;
 #ifdef NIMBREL_ENGINE_BEFORE
     double oldTotal = 0;
@@ -205,15 +210,7 @@ void enginePreparation (benchmark::State& state)
 #endif
 }
 
-BENCHMARK (enginePreparation)
-    ->Arg (44100)
-    ->Arg (48000)
-    ->Arg (96000)
-    ->Arg (192000)
-    ->Arg (384000)
-    ->ArgName ("rate")
-    ->Iterations (2)
-    ->Unit (benchmark::kMillisecond);
+BENCHMARK (enginePreparation)->DenseRange (0, 7)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // Heap that engines hold once prepared, as a session holds them: the first at a rate (which
 // builds the shared responses) and each further one, and the further ones' preparation time.
