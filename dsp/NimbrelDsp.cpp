@@ -161,7 +161,7 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     if (!lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch))
         return false;
     slotInStep.fill (true);
-    const size_t history = fftconvolver::ThreeStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize,
+    const size_t history = fftconvolver::MultiStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize,
                                                                                        longestResponse, frontBlocks);
     slotHistories.resizeUnzeroed (numSlots * history); // never read before written
     // A replaced slot's input differs from the shared one while it fades (a second), give or take

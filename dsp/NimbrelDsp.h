@@ -6,7 +6,7 @@
 #include "ParameterTable.h"
 #include "PartitionModel.h"
 #include "PlateTailStore.h"
-#include "ThreeStageConvolver.h"
+#include "MultiStageConvolver.h"
 
 #include <array>
 #include <atomic>
@@ -56,7 +56,7 @@ public:
     /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
     double getTailLengthSeconds() const override;
     /** Benchmarks and tests: how every convolver places its late stage's work in time. */
-    void setConvolutionSchedule (fftconvolver::ThreeStageConvolver::Schedule s)
+    void setConvolutionSchedule (fftconvolver::MultiStageConvolver::Schedule s)
     {
         lateHistory.setSchedule (s);
         for (auto& c : tailConvolvers)
@@ -138,11 +138,11 @@ private:
     // The late stage's input spectra of the convolution input, computed once per block and read by
     // every slot; a slot keeps late spectra of its own only for windows where its input differs
     // (the window it was made current in, the windows of its fade when replaced).
-    fftconvolver::ThreeStageConvolver lateHistory;
+    fftconvolver::MultiStageConvolver lateHistory;
     fftconvolver::SampleBuffer slotHistories; // every slot's early-stage input history, in one allocation
-    std::array<fftconvolver::ThreeStageConvolver, numSlots> tailConvolvers; // one per slot, for both channels
+    std::array<fftconvolver::MultiStageConvolver, numSlots> tailConvolvers; // one per slot, for both channels
     // Per slot and channel, after the slot's tail; the right channel's reads the left's input history.
-    std::array<fftconvolver::ThreeStageConvolver, numConvolvers> earlyConvolvers;
+    std::array<fftconvolver::MultiStageConvolver, numConvolvers> earlyConvolvers;
     size_t headBlockSize = 0, tailBlockSize = 0, frontBlocks = 0;
 
     std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ThreeStageConvolver.h"
+#include "MultiStageConvolver.h"
 #include "ir/ImpulseResponses.h"
 
 #include <array>
@@ -16,8 +16,8 @@ namespace QVT
     channels. Immutable: every slot and engine at that rate and layout reads the same spectra. */
 struct PlateTails
 {
-    std::array<fftconvolver::ThreeStageSpectra, IR::numTails> spectra; // tails, for (H, T, front blocks)
-    std::array<fftconvolver::ThreeStageSpectra, 2> early;              // per channel, for (H, earlyBlockSize)
+    std::array<fftconvolver::MultiStageSpectra, IR::numTails> spectra; // tails, for (H, T, front blocks)
+    std::array<fftconvolver::MultiStageSpectra, 2> early;              // per channel, for (H, earlyBlockSize)
     std::array<size_t, IR::numTails> lengths{};                        // of the tails, samples at the host rate
     size_t longest = 0;                                                // the longest tail
     size_t earlyLength = 0;                                            // the longer channel's early reflections

@@ -1,7 +1,7 @@
 // The reverb engine's cost at 48 kHz stereo, at rest and while damper slots cross-fade, and the
 // cost of preparing it. Each figure comes with references measured in the same run: the engine of
 // a recorded commit (NIMBREL_ENGINE_BEFORE, when the build could take it from the repository's
-// history) and one three-stage convolver with the longest tail.
+// history) and one multi-stage convolver with the longest tail.
 //
 //   nimbrel_bench_engine --benchmark_counters_tabular=true
 
@@ -110,11 +110,11 @@ struct Rig
     std::vector<float> audio[2];
 };
 
-/** Seconds that one three-stage convolver with the longest tail takes for a second of audio. */
+/** Seconds that one multi-stage convolver with the longest tail takes for a second of audio. */
 double referenceSeconds (int block)
 {
     const auto tail = QVT::IR::tail (48000, 9);
-    fftconvolver::ThreeStageConvolver convolver;
+    fftconvolver::MultiStageConvolver convolver;
     const size_t head = std::max<size_t> (1, (size_t)block);
     size_t h = 1;
     while (h < head)
@@ -284,7 +284,7 @@ BENCHMARK (engineMemory)
 
 // The operation-count model at each head block: the layout the engine chooses for its tails,
 // its flops per sample and channel against the best non-uniform partition of the same response,
-// and the former layout (three stages, late partitions of at least 8192). No timing.
+// and the former layout (three stages, per channel). No timing.
 void partitionModel (benchmark::State& state)
 {
     namespace model = fftconvolver::PartitionModel;
@@ -292,7 +292,13 @@ void partitionModel (benchmark::State& state)
     const size_t length = QVT::IR::tail (48000, 9).length;
     const auto layout = QVT::NimbrelDsp::tailLayoutFor (48000.0, (int)head);
     const double chosenFlops = model::layoutFlops (head, layout.frontBlocks, layout.lateBlock, length);
-    const double formerFlops = model::threeStageFlops (head, std::max<size_t> (2 * head, 8192), length);
+    // The former engine: three stages, the late partition length with the fewest flops for the
+    // tail with the early reflections.
+    size_t formerLate = 2 * head;
+    for (size_t t = 2 * head; t <= 65536; t *= 2)
+        if (model::threeStageFlops (head, t, length + 4799) < model::threeStageFlops (head, formerLate, length + 4799))
+            formerLate = t;
+    const double formerFlops = model::threeStageFlops (head, formerLate, length + 4799);
     double bestFlops = 0;
     std::vector<model::Stage> best;
     for (auto _ : state)
@@ -308,8 +314,7 @@ void partitionModel (benchmark::State& state)
     for (const auto& s : best)
         stages += std::to_string (s.partitions) + "x" + std::to_string (s.blockSize) + " ";
     std::printf ("block %zu: chosen %s (%.0f flops/sample), best %s(%.0f), former %zu/%zu/%zu (%.0f)\n", head,
-                 chosen.c_str(), chosenFlops, stages.c_str(), bestFlops, head, head, std::max<size_t> (2 * head, 8192),
-                 formerFlops);
+                 chosen.c_str(), chosenFlops, stages.c_str(), bestFlops, head, head, formerLate, formerFlops);
     state.counters["late_block"] = (double)layout.lateBlock;
     state.counters["chosen_flops"] = chosenFlops;
     state.counters["best_flops"] = bestFlops;

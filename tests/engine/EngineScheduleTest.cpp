@@ -11,7 +11,7 @@
 namespace
 {
 using namespace nimbrel::test;
-using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
+using Schedule = fftconvolver::MultiStageConvolver::Schedule;
 
 struct Hosting
 {

@@ -1,11 +1,11 @@
 #include "AllocationCounter.h"
 #include "TestSignals.h"
-#include "ThreeStageConvolver.h"
+#include "MultiStageConvolver.h"
 
 #include <gtest/gtest.h>
 
-using fftconvolver::ThreeStageConvolver;
-using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
+using fftconvolver::MultiStageConvolver;
+using Schedule = fftconvolver::MultiStageConvolver::Schedule;
 using nimbrel::test::directConvolution;
 using nimbrel::test::noise;
 using nimbrel::test::runInCalls;
@@ -57,7 +57,7 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
     std::vector<float> outputs[2];
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
-        ThreeStageConvolver conv;
+        MultiStageConvolver conv;
         conv.setSchedule (schedule);
         ASSERT_TRUE (conv.init (c.head, c.tail, ir.data(), ir.size(), c.front));
         outputs[schedule == Schedule::spread] = runInCalls (conv, x, c.calls);
@@ -69,7 +69,7 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
 INSTANTIATE_TEST_SUITE_P (
     Responses, TwoStageMatchesDirect,
     ::testing::Values (TwoStageCase{"headOnly", {}, T, H, T, {1, 7, H + 3}},
-                       TwoStageCase{"middleWithOneSample", {}, T + 1, H, T, {H, 1, 2 * T + 5}},
+                       TwoStageCase{"secondHeadBlockOfOneSample", {}, T + 1, H, T, {H, 1, 2 * T + 5}},
                        TwoStageCase{"lateWithOneSample", {}, 2 * T + 1, H, T, {7, H + 3, T}},
                        TwoStageCase{
                            "impulseInsideLateStage", impulseAt (2 * T + 5), 0, H, T, {1, 7, H, H + 3, T, 3 * T + 5}},
@@ -84,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P (
                        TwoStageCase{"frontBlocksOutsideTheLayoutIgnored", {}, 3 * T, H, T, {H}, H | T | 2 * T}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST (ThreeStageConvolver, refusesZeroBlockSizes)
+TEST (MultiStageConvolver, refusesZeroBlockSizes)
 {
     const auto ir = noise (100, 1);
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     EXPECT_FALSE (conv.init (0, 8192, ir.data(), ir.size()));
     EXPECT_FALSE (conv.init (64, 0, ir.data(), ir.size()));
     EXPECT_TRUE (conv.init (64, 8192, ir.data(), 0));
@@ -97,7 +97,7 @@ TEST (ThreeStageConvolver, refusesZeroBlockSizes)
 // half done) with longer, shorter and silenced tails, some in quick succession. Both schedules,
 // with immediate and with deferred updates and with shared spectra pointed at, must stay
 // bit-identical, including host blocks longer than a whole window.
-TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
+TEST (MultiStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 {
     const auto longest = noise (9 * T + 3, 71);
     const auto shorter = noise (4 * T + 50, 72);
@@ -106,7 +106,7 @@ TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     const auto x = noise (60 * T, 74);
     const std::vector<size_t> calls{3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17};
 
-    fftconvolver::ThreeStageSpectra spectra[3];
+    fftconvolver::MultiStageSpectra spectra[3];
     const std::vector<float>* responses[3] = {&shorter, &headOnly, &longest};
     for (size_t r = 0; r < 3; ++r)
         ASSERT_TRUE (spectra[r].build (H, T, responses[r]->data(), responses[r]->size()));
@@ -128,7 +128,7 @@ TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     std::vector<std::vector<float>> outputs;
     for (const auto& variant : variants)
     {
-        ThreeStageConvolver conv;
+        MultiStageConvolver conv;
         conv.setSchedule (variant.schedule);
         if (variant.load == Load::useResponse)
         {
@@ -168,7 +168,7 @@ TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 // each output must equal, to the bit, a convolver of its own, across ragged calls (that cross
 // head blocks) and switches to other responses, under both schedules (the spread one leaves
 // transforms half done between calls). Building against an owner of another layout is refused.
-TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
+TEST (MultiStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
 {
     const auto x = noise (40 * T, 77);
     const auto otherInput = noise (40 * T, 88);
@@ -176,7 +176,7 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
     // The channels' responses differ in length, in every stage, either way round.
     std::vector<float> responses[2][2] = {{noise (5 * T + 9, 78), noise (7 * T + 9, 79)},
                                           {noise (3 * T + 1, 80), noise (T + H + 3, 87)}};
-    fftconvolver::ThreeStageSpectra spectra[2][2];
+    fftconvolver::MultiStageSpectra spectra[2][2];
     for (size_t r = 0; r < 2; ++r)
         for (size_t ch = 0; ch < 2; ++ch)
             spectra[r][ch].build (H, T, responses[r][ch].data(), responses[r][ch].size());
@@ -186,7 +186,7 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
         fftconvolver::ConvolverScratch scratch;
-        ThreeStageConvolver owner, reader, other, alone[2], otherAlone;
+        MultiStageConvolver owner, reader, other, alone[2], otherAlone;
         ASSERT_TRUE (owner.initHistory (H, T, longest, nullptr, &scratch));
         ASSERT_FALSE (reader.initHistory (H, T, longest + T, &owner, &scratch));
         ASSERT_FALSE (reader.initHistory (2 * H, T, longest, &owner, &scratch));
@@ -197,7 +197,7 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
         otherAlone.init (H, T, responses[0][1].data(), longest);
         otherAlone.update (responses[0][0].data(), silence.data(), responses[0][0].size());
         otherAlone.setSchedule (schedule);
-        ThreeStageConvolver* shared[2] = {&owner, &reader};
+        MultiStageConvolver* shared[2] = {&owner, &reader};
         for (size_t ch = 0; ch < 2; ++ch)
         {
             alone[ch].init (H, T, responses[0][1].data(), longest);
@@ -242,17 +242,17 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
 // input history): the owner's history holds one block's spectrum, and within one call the owner
 // starts the next block before the reader has finished the last. The reader must still match a
 // convolver of its own, to the bit.
-TEST (ThreeStageConvolver, readerOfAHistoryShorterThanTwoBlocksMatchesOneOfItsOwn)
+TEST (MultiStageConvolver, readerOfAHistoryShorterThanTwoBlocksMatchesOneOfItsOwn)
 {
     const auto x = noise (12 * H, 91);
     const std::vector<float> responses[2] = {noise (H / 2 + 3, 92), noise (H - 1, 93)};
     const std::vector<size_t> calls{H - 5, 7, H, 3};
     fftconvolver::ConvolverScratch scratch;
-    ThreeStageConvolver owner, reader, alone[2];
+    MultiStageConvolver owner, reader, alone[2];
     ASSERT_TRUE (owner.initHistory (H, T, H, nullptr, &scratch));
     ASSERT_TRUE (reader.initHistory (H, T, H, &owner, &scratch));
-    ThreeStageConvolver* shared[2] = {&owner, &reader};
-    fftconvolver::ThreeStageSpectra spectra[2];
+    MultiStageConvolver* shared[2] = {&owner, &reader};
+    fftconvolver::MultiStageSpectra spectra[2];
     std::vector<float> expected[2], actual[2];
     for (size_t ch = 0; ch < 2; ++ch)
     {
@@ -275,11 +275,11 @@ TEST (ThreeStageConvolver, readerOfAHistoryShorterThanTwoBlocksMatchesOneOfItsOw
     EXPECT_EQ (actual[1], expected[1]);
 }
 
-TEST (ThreeStageConvolver, switchingScheduleMidStreamKeepsTheOutput)
+TEST (MultiStageConvolver, switchingScheduleMidStreamKeepsTheOutput)
 {
     const auto ir = noise (6 * T, 75);
     const auto x = noise (30 * T, 76);
-    ThreeStageConvolver reference, switching;
+    MultiStageConvolver reference, switching;
     reference.init (H, T, ir.data(), ir.size());
     switching.init (H, T, ir.data(), ir.size());
 
@@ -297,7 +297,7 @@ TEST (ThreeStageConvolver, switchingScheduleMidStreamKeepsTheOutput)
 // With a silent fallback, a response shorter than T leaves only the head stage: once the results
 // precalculated with the old response have been added, the output is the new response's
 // convolution.
-TEST (ThreeStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
+TEST (MultiStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
 {
     const auto oldIr = noise (5 * T, 81);
     const auto newIr = noise (T / 2, 82);
@@ -305,7 +305,7 @@ TEST (ThreeStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
     const auto x = noise (20 * T, 83);
     const size_t switchAt = 3 * T + 40;
 
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     conv.init (H, T, oldIr.data(), oldIr.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), switchAt);
@@ -315,14 +315,14 @@ TEST (ThreeStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
     expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
 }
 
-TEST (ThreeStageConvolver, updateWithSameLengthMatchesNewResponse)
+TEST (MultiStageConvolver, updateWithSameLengthMatchesNewResponse)
 {
     const auto oldIr = noise (5 * T, 84);
     const auto newIr = noise (5 * T, 85);
     const auto x = noise (20 * T, 86);
     const size_t switchAt = 2 * T + 5;
 
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     conv.init (H, T, oldIr.data(), oldIr.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), switchAt);
@@ -332,13 +332,13 @@ TEST (ThreeStageConvolver, updateWithSameLengthMatchesNewResponse)
     expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
 }
 
-TEST (ThreeStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
+TEST (MultiStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
 {
     const auto ir = noise (3 * T, 91);
     const auto other = noise (3 * T + 1, 92);
     const auto x = noise (10 * T, 93);
 
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     conv.init (H, T, ir.data(), ir.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), 2 * T + 3);
@@ -346,7 +346,7 @@ TEST (ThreeStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
     EXPECT_FALSE (conv.update (other.data(), other.data(), other.size()));
     EXPECT_TRUE (conv.deferUpdate (other.data(), other.data(), 0));
     EXPECT_FALSE (conv.deferUpdate (other.data(), other.data(), other.size()));
-    fftconvolver::ThreeStageSpectra tooLong, otherLayout;
+    fftconvolver::MultiStageSpectra tooLong, otherLayout;
     tooLong.build (H, T, other.data(), other.size());
     otherLayout.build (2 * H, T, ir.data(), ir.size());
     EXPECT_FALSE (conv.useResponse (tooLong));
@@ -356,11 +356,11 @@ TEST (ThreeStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
     expectMatches (y, directConvolution (x, ir));
 }
 
-TEST (ThreeStageConvolver, resetEmptiesAndAllowsReinit)
+TEST (MultiStageConvolver, resetEmptiesAndAllowsReinit)
 {
     const auto ir = noise (4 * T, 94);
     const auto x = noise (6 * T, 95);
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     conv.init (H, T, ir.data(), ir.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), 2 * T + 9); // leaves late work pending
@@ -373,7 +373,7 @@ TEST (ThreeStageConvolver, resetEmptiesAndAllowsReinit)
     expectMatches (runInCalls (conv, x, {37}), directConvolution (x, ir));
 }
 
-TEST (ThreeStageConvolver, processAndUpdateAllocateNothing)
+TEST (MultiStageConvolver, processAndUpdateAllocateNothing)
 {
     const auto ir = noise (6 * T + 5, 96);
     const auto shorter = noise (T + 3, 97);
@@ -382,7 +382,7 @@ TEST (ThreeStageConvolver, processAndUpdateAllocateNothing)
 
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
-        ThreeStageConvolver conv;
+        MultiStageConvolver conv;
         conv.setSchedule (schedule);
         conv.init (H, T, ir.data(), ir.size());
         std::vector<float> y (x.size());
@@ -405,14 +405,14 @@ TEST (ThreeStageConvolver, processAndUpdateAllocateNothing)
 // input differs from it: one is given a faded input, one is restarted between calls in the middle
 // of a window (its input before then counts as silence). Each must equal, to the bit, a convolver
 // of its own history fed the same input, under both schedules.
-TEST (ThreeStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHistories)
+TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHistories)
 {
     const auto x = noise (30 * T, 91);
     const auto response = noise (6 * T + 5, 92);
     for (size_t front : {size_t (0), 4 * H})
     {
-        SCOPED_TRACE (front == 0 ? "three stages" : "with a front");
-        fftconvolver::ThreeStageSpectra spectra;
+        SCOPED_TRACE (front == 0 ? "two stages" : "with a front");
+        fftconvolver::MultiStageSpectra spectra;
         spectra.build (H, T, response.data(), response.size(), front);
         const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
 
@@ -429,7 +429,7 @@ TEST (ThreeStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHis
         {
             SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
             fftconvolver::ConvolverScratch scratch;
-            ThreeStageConvolver history, fading, restarted, fadingAlone, restartedAlone;
+            MultiStageConvolver history, fading, restarted, fadingAlone, restartedAlone;
             ASSERT_TRUE (history.initLateHistory (H, T, response.size(), &scratch));
             ASSERT_FALSE (fading.initSharedLate (H, T, response.size() + T, history, fadeLength, &scratch));
             ASSERT_TRUE (fading.initSharedLate (H, T, response.size(), history, fadeLength, &scratch, nullptr, front));
