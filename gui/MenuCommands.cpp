@@ -142,7 +142,9 @@ void MenuCommands::savePreset()
                                    auto* liveEditor = safeEditor.getComponent();
                                    if (liveEditor == nullptr || file == juce::File())
                                        return;
-                                   PresetWriter::write (*liveEditor, file);
+                                   // A failed write leaves any earlier file whole; like every refusal in
+                                   // the editor, it shows nothing.
+                                   [[maybe_unused]] const auto written = PresetWriter::write (*liveEditor, file);
                                });
 }
 
