@@ -107,8 +107,7 @@ juce::Array<juce::File> MenuCommands::getLocalManualFiles()
                 .getChildFile (BuildInfo::companyName)
                 .getChildFile ("Manuals")
                 .getChildFile (fileName),
-            // Where the Debian package installs its documentation.
-            juce::File ("/usr/share/doc/nimbrel").getChildFile (fileName)};
+            juce::File (BuildInfo::packageDocumentationFolder).getChildFile (fileName)};
 }
 
 juce::URL MenuCommands::getOnlineManualUrl()
