@@ -73,6 +73,8 @@ public:
         juce::String error;
         plugin = loadBuiltPlugin (format, 48000.0, 512, error);
         loadError = error.toStdString();
+        if (plugin != nullptr)
+            plugin->setPlayHead (&transport);
         if (plugin != nullptr && format == PluginFormat::lv2)
             hostBypass = plugin->getBypassParameter();
         floats.setSize (numChannels, largestBlock);
@@ -132,6 +134,26 @@ public:
     std::vector<std::uint64_t> blockHashes;
 
 private:
+    /** The session plays with its transport running, as a host does while it automates. JUCE's
+        VST3 host echoes every value set on the audio thread to the edit controller from a timer,
+        and JUCE's VST3 plug-in applies controller values to its processor only while the
+        transport is stopped: stopped, that echo could land in the middle of a block with a value
+        one block old, at a moment that depends on the message thread. */
+    struct RunningTransport : juce::AudioPlayHead
+    {
+        explicit RunningTransport (const long& samplesPlayed) : played (samplesPlayed) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo position;
+            position.setIsPlaying (true);
+            position.setTimeInSamples ((juce::int64)played);
+            return position;
+        }
+
+        const long& played;
+    };
+
     struct Automated
     {
         juce::AudioProcessorParameter* parameter;
@@ -248,6 +270,7 @@ private:
     }
 
     std::mt19937 random;
+    RunningTransport transport{numSamples};
     juce::AudioProcessorParameter* hostBypass = nullptr;
     std::vector<Automated> automated;
     juce::AudioBuffer<float> floats, input;
