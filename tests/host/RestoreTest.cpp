@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -45,6 +46,22 @@ protected:
         juce::MemoryBlock state;
         source->getStateInformation (state);
         return state;
+    }
+
+    /** Runs ahead of a block with the instance and the block's first sample index. */
+    using Change = std::function<void (juce::AudioPluginInstance&, int)>;
+
+    /** The shared stereo noise played through a fresh instance prepared for the largest of
+        `blocks` (see play); unprocessed when the instance cannot be loaded. */
+    juce::AudioBuffer<float> playNoise (int length, const std::vector<int>& blocks, const Change& change)
+    {
+        auto audio = noiseBuffer (length, 23);
+        auto plugin = load();
+        if (plugin == nullptr)
+            return audio;
+        plugin->prepareToPlay (rate, *std::max_element (blocks.begin(), blocks.end()));
+        play (*plugin, audio, blocks, [&] (int start) { change (*plugin, start); });
+        return audio;
     }
 };
 
@@ -87,16 +104,7 @@ TEST_P (PluginRestore, restoreWhileReverberationSoundsSwitchesWithoutTheWait)
 {
     const auto state = project (true);
     const int at = 200 * 512, length = at + tenth + 48000 + 4800;
-    auto run = [&] (const std::function<void (juce::AudioPluginInstance&, int)>& change)
-    {
-        auto audio = noiseBuffer (length, 23);
-        auto plugin = load();
-        if (plugin == nullptr)
-            return audio;
-        plugin->prepareToPlay (rate, 512);
-        play (*plugin, audio, {512}, [&] (int start) { change (*plugin, start); });
-        return audio;
-    };
+    auto run = [&] (const Change& change) { return playNoise (length, {512}, change); };
     const auto plain = run ([] (auto&, int) {});
     const auto restored = run (
         [&] (juce::AudioPluginInstance& p, int start)
@@ -125,18 +133,12 @@ TEST_P (PluginRestore, damperWaitLastsTheSameSamplesWhenTheBlockSizeChanges)
     const std::vector<int> blocks{8192, 1024, 1024, 1024, 1024, 1024, 1024, 8192};
     auto run = [&] (bool turn)
     {
-        auto audio = noiseBuffer (length, 23);
-        auto plugin = load();
-        if (plugin == nullptr)
-            return audio;
-        plugin->prepareToPlay (rate, 8192);
-        play (*plugin, audio, blocks,
-              [&] (int start)
-              {
-                  if (turn && start == at)
-                      setParameter (*plugin, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
-              });
-        return audio;
+        return playNoise (length, blocks,
+                          [&] (juce::AudioPluginInstance& p, int start)
+                          {
+                              if (turn && start == at)
+                                  setParameter (p, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
+                          });
     };
     // The switch sums the fading slots, which rounds differently from the one slot before it; the
     // new slot fades in from zero, so it passes that rounding a few samples after it starts.
