@@ -83,6 +83,80 @@ float delayFromText (std::string_view text) noexcept
 }
 } // namespace
 
+namespace
+{
+constexpr float bassCutMinimumHz = 10.0f, bassCutMaximumHz = 1000.0f;
+constexpr float delayMaximumMs = 500.0f;
+
+double limit (double x, double low, double high) noexcept
+{
+    return x < low ? low : x > high ? high : x;
+}
+
+// A choice's plain value: a switch's index, otherwise the number its entry shows (the damper's 1 .. 10).
+float choicePlain (const Description& parameter, int index) noexcept
+{
+    return parameter.isSwitch ? (float)index : (float)readLeadingNumber (parameter.choices[(size_t)index]);
+}
+} // namespace
+
+PlainRange plainRange (const Description& parameter) noexcept
+{
+    switch (parameter.law)
+    {
+        case TextLaw::bassCutHertz:
+            return {bassCutMinimumHz, bassCutMaximumHz, false};
+        case TextLaw::delayMilliseconds:
+            return {0.0f, delayMaximumMs, false};
+        case TextLaw::linear:
+            return {parameter.displayMinimum, parameter.displayMaximum, false};
+        case TextLaw::choices:
+            break;
+    }
+    return {choicePlain (parameter, 0), choicePlain (parameter, parameter.numChoices - 1), true};
+}
+
+float toPlain (const Description& parameter, float normalised) noexcept
+{
+    const auto v = limit ((double)normalised, 0.0, 1.0);
+    const auto range = plainRange (parameter);
+    switch (parameter.law)
+    {
+        case TextLaw::bassCutHertz:
+            return (float)limit (std::exp (v * logHundred + logTen), range.minimum, range.maximum);
+        case TextLaw::delayMilliseconds:
+            return (float)delayMilliseconds (v);
+        case TextLaw::linear:
+            return (float)((double)range.minimum + v * ((double)range.maximum - (double)range.minimum));
+        case TextLaw::choices:
+            break;
+    }
+    return choicePlain (parameter, (int)std::lround (v * (parameter.numChoices - 1)));
+}
+
+float fromPlain (const Description& parameter, float plain) noexcept
+{
+    const auto range = plainRange (parameter);
+    const auto x = limit ((double)plain, range.minimum, range.maximum);
+    switch (parameter.law)
+    {
+        case TextLaw::bassCutHertz:
+            return (float)limit ((std::log (x) - logTen) / logHundred, 0.0, 1.0);
+        case TextLaw::delayMilliseconds:
+            // The inverse of delayMilliseconds, as for typed text.
+            return (float)limit (x <= 1.0 ? 0.33 * x : std::log (x / 0.0468) / 9.2755, 0.0, 1.0);
+        case TextLaw::linear:
+            return (float)((x - range.minimum) / ((double)range.maximum - (double)range.minimum));
+        case TextLaw::choices:
+            break;
+    }
+    auto nearest = 0;
+    for (auto i = 1; i < parameter.numChoices; ++i)
+        if (std::abs (choicePlain (parameter, i) - x) < std::abs (choicePlain (parameter, nearest) - x))
+            nearest = i;
+    return (float)nearest / (float)(parameter.numChoices - 1);
+}
+
 const Description* find (std::string_view id) noexcept
 {
     for (const auto& parameter : table)

@@ -40,7 +40,8 @@ struct Description
     float defaultValue;                  // raw: the entry's index, or 0..1 for a continuous parameter
     float displayMinimum;                // what the linear law shows at 0 and at 1
     float displayMaximum;
-    const char* unit; // shown after the number: "Hz", "ms", "%"; empty for a choice
+    const char* unit;      // shown after the number: "Hz", "ms", "%"; empty for a choice
+    bool isSwitch = false; // a choice of off (0) and on (1), shown by hosts as a switch
 
     [[nodiscard]] constexpr bool isChoice() const noexcept { return numChoices > 0; }
     /** Raw steps: one entry for a choice, none for a continuous parameter. */
@@ -55,7 +56,7 @@ struct Description
 // clang-format off
 /** The product's parameters in index order. */
 inline constexpr std::array<Description, count> table{{
-    {power,   "Power",   1, "power",    TextLaw::choices,           {"Off", "On"},                                      2,  1.0f,   0.0f, 0.0f,   ""},
+    {power,   "Power",   1, "power",    TextLaw::choices,           {"Off", "On"},                                      2,  1.0f,   0.0f, 0.0f,   "", true},
     {bassCut, "BassCut", 1, "bass-cut", TextLaw::bassCutHertz,      {},                                                 0,  0.1f,   0.0f, 0.0f,   "Hz"},
     {damper,  "Damper",  1, "damper",   TextLaw::choices,           {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 10, 4.0f,   0.0f, 0.0f,   ""},
     {delay,   "Delay",   1, "delay",    TextLaw::delayMilliseconds, {},                                                 0,  0.0f,   0.0f, 0.0f,   "ms"},
@@ -79,6 +80,26 @@ inline constexpr std::array<Description, count> table{{
 /** A continuous parameter's normalised value for typed text, from the number the text starts
     with (0 when none), limited to the displayed range by the law; the caller limits it to 0..1. */
 [[nodiscard]] float textToValue (const Description& parameter, std::string_view text) noexcept;
+
+/** A parameter's plain values: what hosts that show values rather than texts (LV2 hosts' generic
+    controls and automation) show, set and automate. A continuous parameter's plain value is the
+    number its text shows (Bass Cut 10 .. 1000 Hz, Pre-Delay 0 .. 500 ms, Mix 0 .. 100 %), a
+    choice's the number of its entry (Damper 1 .. 10), a switch's 0 or 1. The stored state, the
+    programs and the engine keep the raw values. */
+struct PlainRange
+{
+    float minimum;
+    float maximum;
+    bool isInteger; // whole numbers only (a choice, a switch)
+};
+
+[[nodiscard]] PlainRange plainRange (const Description& parameter) noexcept;
+
+/** The plain value for a normalised value (0..1, a choice's index / (entries - 1)). */
+[[nodiscard]] float toPlain (const Description& parameter, float normalised) noexcept;
+
+/** The normalised value for a plain value, limited to the plain range; a choice's nearest entry. */
+[[nodiscard]] float fromPlain (const Description& parameter, float plain) noexcept;
 
 /** The pre-delay for a normalised value, in milliseconds: the knob's text and the engine's delay. */
 [[nodiscard]] double delayMilliseconds (double normalised) noexcept;

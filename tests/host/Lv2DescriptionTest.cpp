@@ -9,6 +9,7 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ struct ScalePoint
 struct Parameter
 {
     std::string uri, id;
+    std::string type, unit; // rdfs:range and units:unit, empty where not given
     float minimum = NAN, maximum = NAN, defaultValue = NAN;
     std::vector<ScalePoint> points;
 };
@@ -105,6 +107,16 @@ protected:
 
     static LilvNode* node (const char* uri) { return lilv_new_uri (world, uri); }
 
+    static std::string uriOf (const LilvNode* subject, const char* predicate)
+    {
+        auto* p = node (predicate);
+        auto* value = lilv_world_get (world, subject, p, nullptr);
+        lilv_node_free (p);
+        std::string result = value != nullptr && lilv_node_is_uri (value) ? lilv_node_as_uri (value) : "";
+        lilv_node_free (value);
+        return result;
+    }
+
     static float number (const LilvNode* subject, const char* predicate)
     {
         auto* p = node (predicate);
@@ -134,6 +146,8 @@ protected:
             parameter.minimum = number (subject, LV2_CORE__minimum);
             parameter.maximum = number (subject, LV2_CORE__maximum);
             parameter.defaultValue = number (subject, LV2_CORE__default);
+            parameter.type = uriOf (subject, LILV_NS_RDFS "range");
+            parameter.unit = uriOf (subject, LV2_UNITS__unit);
             auto* points = lilv_world_find_nodes (world, subject, scalePoint, nullptr);
             LILV_FOREACH (nodes, j, points)
             {
@@ -224,19 +238,36 @@ public:
 
     bool loaded() const { return instance != nullptr; }
 
-    /** Plays one block in which the host sets the parameter to a plain value (patch:Set). */
-    void set (const std::string& parameterUri, float value)
+    /** A host's setting: a parameter's plain value, sent as an atom of the given type. */
+    struct Setting
+    {
+        std::string uri;
+        float value;
+        std::string type;
+    };
+
+    /** Plays one block in which the host sets parameters to plain values (patch:Set). */
+    void set (const std::vector<Setting>& settings)
     {
         lv2_atom_forge_set_buffer (&forge, (uint8_t*)atomIn.data(), atomIn.size() * sizeof (atomIn[0]));
-        LV2_Atom_Forge_Frame sequence, object;
+        LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-        lv2_atom_forge_frame_time (&forge, 0);
-        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, urids.map (parameterUri));
-        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &object);
+        for (const auto& setting : settings)
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, urids.map (setting.uri));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+            if (setting.type == LV2_ATOM__Int)
+                lv2_atom_forge_int (&forge, (int32_t)std::lround (setting.value));
+            else if (setting.type == LV2_ATOM__Bool)
+                lv2_atom_forge_bool (&forge, setting.value != 0.0f);
+            else
+                lv2_atom_forge_float (&forge, setting.value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
         lv2_atom_forge_pop (&forge, &sequence);
         run();
     }
@@ -260,10 +291,12 @@ public:
         run();
     }
 
-    /** The values the plug-in told the host (patch:Set) in the last block, by parameter URI. */
+    /** The values the plug-in told the host (patch:Set) in the last block, by parameter URI; their
+        atom types in toldTypes. */
     std::map<std::string, float> toldValues()
     {
         std::map<std::string, float> told;
+        toldTypes.clear();
         const auto* out = reinterpret_cast<const LV2_Atom_Sequence*> (atomOut.data());
         if (out->atom.type != urids.map (LV2_ATOM__Sequence))
             return told;
@@ -277,12 +310,21 @@ public:
             const LV2_Atom *property = nullptr, *value = nullptr;
             lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value),
                                  &value, 0);
-            if (property != nullptr && value != nullptr && value->type == urids.map (LV2_ATOM__Float))
-                told[urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)] =
-                    reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+            if (property == nullptr || value == nullptr)
+                continue;
+            const auto uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+            toldTypes[uri] = urids.unmap (value->type);
+            if (value->type == urids.map (LV2_ATOM__Float))
+                told[uri] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+            else if (value->type == urids.map (LV2_ATOM__Int))
+                told[uri] = (float)reinterpret_cast<const LV2_Atom_Int*> (value)->body;
+            else if (value->type == urids.map (LV2_ATOM__Bool))
+                told[uri] = (float)reinterpret_cast<const LV2_Atom_Bool*> (value)->body;
         }
         return told;
     }
+
+    std::map<std::string, std::string> toldTypes;
 
     /** The plug-in's saved state property as the host keeps it (value and type). */
     std::pair<std::string, uint32_t> saveState()
@@ -327,6 +369,9 @@ public:
             },
             &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
     }
+
+    /** Restores the plug-in's state property from its stored text (with its terminating zero). */
+    void restoreString (const std::string& text) { restoreState ({text, urids.map (LV2_ATOM__String)}); }
 
     /** Plays one block with `input` on both input channels; returns the first output channel. */
     std::vector<float> play (const std::vector<float>& input)
@@ -436,11 +481,44 @@ TEST_F (Lv2Description, filesThePluginAmongReverbs)
     EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (pluginClass)), LV2_CORE__ReverbPlugin);
 }
 
-// For every parameter: the default and every scale point lie in the range; a discrete parameter
-// has one point per step, each with its own label; and a host that sets the minimum, the maximum,
-// the default or a point's value gets exactly that value in the plug-in, whose fresh state holds
-// the defaults.
-TEST_F (Lv2Description, everyParameterAgreesWithItsRangeAndThePlugin)
+// Hosts show, set and automate each parameter in the plain values that the description gives:
+// the numbers the plug-in's own texts show, in their units, the damper by its plates and Power as
+// a switch.
+TEST_F (Lv2Description, describesEveryParameterInPlainValuesWithUnits)
+{
+    ASSERT_NE (plugin, nullptr);
+    struct Expected
+    {
+        std::string type, unit;
+        float minimum, maximum, defaultValue;
+    };
+    const std::map<std::string, Expected> expected{
+        {"Power", {LV2_ATOM__Bool, "", 0.0f, 1.0f, 1.0f}},
+        {"BassCut", {LV2_ATOM__Float, LV2_UNITS__hz, 10.0f, 1000.0f, 15.848932f}}, // 10 Hz * 100^0.1
+        {"Damper", {LV2_ATOM__Int, "", 1.0f, 10.0f, 5.0f}},
+        {"Delay", {LV2_ATOM__Float, LV2_UNITS__ms, 0.0f, 500.0f, 0.0f}},
+        {"Mix", {LV2_ATOM__Float, LV2_UNITS__pc, 0.0f, 100.0f, 16.6f}},
+    };
+    const auto all = parameters();
+    ASSERT_EQ (all.size(), expected.size());
+    for (const auto& parameter : all)
+    {
+        SCOPED_TRACE (parameter.id);
+        ASSERT_EQ (expected.count (parameter.id), 1u);
+        const auto& e = expected.at (parameter.id);
+        EXPECT_EQ (parameter.type, e.type);
+        EXPECT_EQ (parameter.unit, e.unit);
+        EXPECT_EQ (parameter.minimum, e.minimum);
+        EXPECT_EQ (parameter.maximum, e.maximum);
+        EXPECT_NEAR (parameter.defaultValue, e.defaultValue, 1e-5f * e.maximum);
+    }
+}
+
+// For every parameter: a host that sets a plain value (patch:Set, of the described type) gets the
+// raw value the plug-in's own control stores for it (the minimum the lowest, the maximum the
+// highest, the default the fresh plug-in's, each scale point its step, values between by the
+// parameter's law), and the plug-in tells it back in the same plain value and type (patch:Get).
+TEST_F (Lv2Description, plainValuesFromTheHostReachThePluginAndComeBack)
 {
     ASSERT_NE (plugin, nullptr);
     const auto all = parameters();
@@ -451,6 +529,14 @@ TEST_F (Lv2Description, everyParameterAgreesWithItsRangeAndThePlugin)
     instance.run();
     const auto fresh = instance.savedValues();
 
+    // Plain values between the ends, with the raw values the plug-in's controls store for them.
+    const std::multimap<std::string, std::pair<float, float>> between{
+        {"BassCut", {100.0f, 0.5f}},                               // 10 Hz * 100^0.5
+        {"Delay", {1.0f, 0.33f}},                                  // the end of the linear part
+        {"Delay", {250.0f, 0.9253769f}},                           // ln (250 / 0.0468) / 9.2755
+        {"Mix", {50.0f, 0.5f}},          {"Damper", {7.4f, 6.0f}}, // a host's float rounds to the nearest plate
+    };
+
     for (const auto& parameter : all)
     {
         SCOPED_TRACE (parameter.uri);
@@ -458,10 +544,12 @@ TEST_F (Lv2Description, everyParameterAgreesWithItsRangeAndThePlugin)
         EXPECT_GE (parameter.defaultValue, parameter.minimum);
         EXPECT_LE (parameter.defaultValue, parameter.maximum);
         ASSERT_EQ (fresh.count (parameter.id), 1u);
-        EXPECT_NEAR (fresh.at (parameter.id), parameter.defaultValue, 1e-5f);
 
-        std::vector<std::pair<float, std::string>> settings{
-            {parameter.minimum, "minimum"}, {parameter.maximum, "maximum"}, {parameter.defaultValue, "default"}};
+        const auto highest = parameter.points.empty() ? 1.0f : (float)parameter.points.size() - 1.0f;
+        std::vector<std::tuple<float, float, std::string>> settings{
+            {parameter.minimum, 0.0f, "minimum"},
+            {parameter.maximum, highest, "maximum"},
+            {parameter.defaultValue, fresh.at (parameter.id), "default"}};
         if (!parameter.points.empty())
         {
             EXPECT_EQ (parameter.points.size(), (size_t)(parameter.maximum - parameter.minimum) + 1)
@@ -475,14 +563,26 @@ TEST_F (Lv2Description, everyParameterAgreesWithItsRangeAndThePlugin)
                 {
                     EXPECT_NE (point.label, parameter.points[i - 1].label);
                 }
-                settings.emplace_back (point.value, "point \"" + point.label + "\"");
+                settings.emplace_back (point.value, (float)i, "point \"" + point.label + "\"");
             }
         }
+        for (auto [it, end] = between.equal_range (parameter.id); it != end; ++it)
+            settings.emplace_back (it->second.first, it->second.second, "between the ends");
 
-        for (const auto& [value, what] : settings)
+        for (const auto& [plain, raw, what] : settings)
         {
-            instance.set (parameter.uri, value);
-            EXPECT_NEAR (instance.savedValues().at (parameter.id), value, 1e-5f) << what;
+            SCOPED_TRACE (what);
+            instance.set ({{parameter.uri, plain, LV2_ATOM__Float}});
+            EXPECT_NEAR (instance.savedValues().at (parameter.id), raw, 1e-5f);
+            instance.set ({{parameter.uri, plain, parameter.type}});
+            EXPECT_NEAR (instance.savedValues().at (parameter.id), raw, 1e-5f) << "sent as " << parameter.type;
+
+            instance.get (parameter.uri);
+            const auto told = instance.toldValues();
+            ASSERT_EQ (told.count (parameter.uri), 1u);
+            const auto expectedPlain = parameter.type == LV2_ATOM__Float ? plain : std::round (plain);
+            EXPECT_NEAR (told.at (parameter.uri), expectedPlain, 2e-4f * parameter.maximum);
+            EXPECT_EQ (instance.toldTypes.at (parameter.uri), parameter.type);
         }
     }
 }
@@ -505,15 +605,15 @@ TEST_F (Lv2Description, answersRequestsForValuesWithTheRestoredOnes)
 {
     ASSERT_NE (plugin, nullptr);
     const std::string prefix = NIMBREL_LV2_URI ":";
-    const std::map<std::string, float> stored{{prefix + "Power", 1.0f},
-                                              {prefix + "BassCut", 0.1f},
-                                              {prefix + "Damper", 9.0f},
-                                              {prefix + "Delay", 1.0f},
-                                              {prefix + "Mix", 1.0f}};
+    const std::vector<Lv2Instance::Setting> stored{{prefix + "Power", 1.0f, LV2_ATOM__Bool},
+                                                   {prefix + "BassCut", 15.848932f, LV2_ATOM__Float},
+                                                   {prefix + "Damper", 10.0f, LV2_ATOM__Int},
+                                                   {prefix + "Delay", 500.0f, LV2_ATOM__Float},
+                                                   {prefix + "Mix", 100.0f, LV2_ATOM__Float}};
     Lv2Instance source (world, plugin);
     ASSERT_TRUE (source.loaded());
-    for (const auto& [uri, value] : stored)
-        source.set (uri, value);
+    for (const auto& setting : stored)
+        source.set ({setting});
     const auto project = source.saveState();
 
     Lv2Instance reopened (world, plugin);
@@ -524,8 +624,11 @@ TEST_F (Lv2Description, answersRequestsForValuesWithTheRestoredOnes)
     auto expectStored = [&] (const std::map<std::string, float>& told)
     {
         ASSERT_EQ (told.size(), stored.size());
-        for (const auto& [uri, value] : stored)
-            EXPECT_NEAR (told.at (uri), value, 1e-6f) << uri;
+        for (const auto& setting : stored)
+        {
+            EXPECT_NEAR (told.at (setting.uri), setting.value, 1e-5f * setting.value) << setting.uri;
+            EXPECT_EQ (reopened.toldTypes.at (setting.uri), setting.type) << setting.uri;
+        }
     };
     expectStored (reopened.toldValues());
 
@@ -534,7 +637,64 @@ TEST_F (Lv2Description, answersRequestsForValuesWithTheRestoredOnes)
     reopened.get();
     expectStored (reopened.toldValues());
     reopened.get (prefix + "Damper");
-    EXPECT_EQ (reopened.toldValues(), (std::map<std::string, float>{{prefix + "Damper", 9.0f}}));
+    EXPECT_EQ (reopened.toldValues(), (std::map<std::string, float>{{prefix + "Damper", 10.0f}}));
+}
+
+// A project saved while hosts still saw raw values (0 .. 1, the damper's index) holds the raw
+// values in the plug-in's state, as the plug-in still stores them: it restores to the same
+// settings, which the host is now told in plain values, stores them back unchanged, and sounds
+// exactly as a plug-in that a host set to those plain values.
+TEST_F (Lv2Description, restoresStatesSavedBeforeHostsSawPlainValues)
+{
+    ASSERT_NE (plugin, nullptr);
+    // Saved by the plug-in before: Power on, BassCut 0.5, Damper 9 (plate 10), Delay 0.7, Mix 0.75.
+    std::string earlier =
+        "228.VMjLgrM....O+fWarAhckI2bo8la8HRLt.iHfTlai8FYo41Y8HRUTYTK3HxO9.BOOsjO7.UPRETSfjFY8HhPgM2bC"
+        "UGch.hcgwVck0iHv3RMh7hO7.UPRETSfjFY8HBQg0FbkImHfXWXrUWY8HRNt.iHu3COPEjTA0DHoQVOhPTYrEVdh.hcgwV"
+        "ck0iHv3hM4jSN4jSN3fCL2jCL2DiHu3COPEjTA0DHoQVOhzTZ3IBH1EFa0UVOh.iK2TiHu3COPEjTA0DHoQVOh.0a2Ulb"
+        "h.hcgwVck0iHw3BLh7hO77xSK4C.";
+    earlier.push_back ('\0'); // stored with its terminating zero
+
+    const std::string prefix = NIMBREL_LV2_URI ":";
+    const std::vector<Lv2Instance::Setting> plain{
+        {prefix + "Power", 1.0f, LV2_ATOM__Bool},
+        {prefix + "BassCut", 100.0f, LV2_ATOM__Float},
+        {prefix + "Damper", 10.0f, LV2_ATOM__Int},
+        {prefix + "Delay", 30.906849f, LV2_ATOM__Float}, // 0.0468 * e^(0.7 * 9.2755)
+        {prefix + "Mix", 75.0f, LV2_ATOM__Float}};
+    const int length = 8192;
+    std::vector<float> impulse (length, 0.0f);
+    impulse[0] = 0.5f;
+
+    Lv2Instance reopened (world, plugin, {true, 0, true, length});
+    ASSERT_TRUE (reopened.loaded());
+    reopened.restoreString (earlier);
+    reopened.run();
+    const auto told = reopened.toldValues();
+    ASSERT_EQ (told.size(), plain.size());
+    for (const auto& setting : plain)
+        EXPECT_NEAR (told.at (setting.uri), setting.value, 1e-5f * setting.value) << setting.uri;
+
+    const std::map<std::string, float> raw{
+        {"Power", 1.0f}, {"BassCut", 0.5f}, {"Damper", 9.0f}, {"Delay", 0.7f}, {"Mix", 0.75f}};
+    const auto saved = reopened.savedValues();
+    ASSERT_EQ (saved.size(), raw.size());
+    for (const auto& [id, value] : raw)
+        EXPECT_NEAR (saved.at (id), value, 1e-6f) << id;
+
+    Lv2Instance setByHost (world, plugin, {true, 0, true, length});
+    ASSERT_TRUE (setByHost.loaded());
+    setByHost.set (plain); // all five in one block, before any sound
+    const auto expected = setByHost.play (impulse);
+    const auto out = reopened.play (impulse);
+    float peak = 0.0f, worst = 0.0f;
+    for (size_t n = 0; n < out.size(); ++n)
+    {
+        peak = std::max (peak, std::abs (expected[n]));
+        worst = std::max (worst, std::abs (out[n] - expected[n]));
+    }
+    ASSERT_GT (peak, 0.0f);
+    EXPECT_LT (worst, 1e-5f * peak);
 }
 
 // Hosts that promise no bound on their block lengths, give no options at all, or offer no
@@ -554,7 +714,7 @@ TEST_F (Lv2Description, loadsInHostsWithoutBoundedBlockLengthsFeaturesOrMessageP
         if (!instance.loaded())
             return std::vector<float>();
         if (host.messagePorts)
-            instance.set (NIMBREL_LV2_URI ":Mix", 1.0f);
+            instance.set ({{NIMBREL_LV2_URI ":Mix", 100.0f, LV2_ATOM__Float}});
         return instance.play (impulse);
     };
     const std::pair<const char*, HostOffers> hosts[] = {

@@ -21,7 +21,8 @@ protected:
 
 // VST3 hosts list the parameters in the plug-in's order with its own texts. An LV2 host reads the
 // parameters from the bundle's Turtle, orders them by URI and shows plain values, since LV2 has no
-// value-to-text call; it also adds a bypass parameter of its own.
+// value-to-text call: the numbers the plug-in's texts show (Hz, the plate, ms, %) and Power as a
+// switch; it also adds a bypass parameter of its own.
 TEST_P (PluginBinary, showsItsNameAndFiveParametersInOrder)
 {
     auto plugin = load();
@@ -46,7 +47,7 @@ TEST_P (PluginBinary, showsItsNameAndFiveParametersInOrder)
     else
     {
         EXPECT_EQ (names.joinIntoString (","), "BassCut,Damper,Delay,Mix,Power");
-        EXPECT_EQ (texts.joinIntoString (","), "0.1,4,0,0.166,1");
+        EXPECT_EQ (texts.joinIntoString (","), "15.8489,5,0,16.6,On");
     }
 }
 
