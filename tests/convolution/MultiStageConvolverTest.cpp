@@ -1,23 +1,17 @@
 #include "AllocationCounter.h"
-#include "TestSignals.h"
 #include "MultiStageConvolver.h"
+#include "SignalAssertions.h"
 
 #include <gtest/gtest.h>
 
 using fftconvolver::MultiStageConvolver;
 using Schedule = fftconvolver::MultiStageConvolver::Schedule;
-using nimbrel::test::directConvolution;
-using nimbrel::test::noise;
-using nimbrel::test::runInCalls;
+using namespace nimbrel::test;
 
 namespace
 {
-void expectMatches (const std::vector<float>& actual, const std::vector<double>& expected, size_t from = 0)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    const auto at = nimbrel::test::firstMismatch (actual, expected, from, 5e-5);
-    ASSERT_EQ (at, nimbrel::test::none) << "sample " << at << ": " << actual[at] << ", not " << expected[at];
-}
+// Float convolution against the double-precision oracle, relative to 1 + |expected|.
+constexpr double tolerance = 5e-5;
 
 std::vector<float> impulseAt (size_t position)
 {
@@ -62,7 +56,7 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
         ASSERT_TRUE (conv.init (c.head, c.tail, ir.data(), ir.size(), c.front));
         outputs[schedule == Schedule::spread] = runInCalls (conv, x, c.calls);
     }
-    expectMatches (outputs[0], directConvolution (x, ir));
+    expectMatches (outputs[0], directConvolution (x, ir), tolerance);
     EXPECT_EQ (outputs[0], outputs[1]);
 }
 
@@ -312,7 +306,7 @@ TEST (MultiStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
     ASSERT_TRUE (conv.update (newIr.data(), silence.data(), newIr.size()));
     conv.process (x.data() + switchAt, y.data() + switchAt, x.size() - switchAt);
 
-    expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
+    expectMatches (y, directConvolution (x, newIr), tolerance, switchAt + 3 * T);
 }
 
 TEST (MultiStageConvolver, updateWithSameLengthMatchesNewResponse)
@@ -329,7 +323,7 @@ TEST (MultiStageConvolver, updateWithSameLengthMatchesNewResponse)
     conv.update (newIr.data(), newIr.data(), newIr.size());
     conv.process (x.data() + switchAt, y.data() + switchAt, x.size() - switchAt);
 
-    expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
+    expectMatches (y, directConvolution (x, newIr), tolerance, switchAt + 3 * T);
 }
 
 TEST (MultiStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
@@ -353,7 +347,7 @@ TEST (MultiStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
     EXPECT_FALSE (conv.useResponse (otherLayout));
     conv.process (x.data() + 2 * T + 3, y.data() + 2 * T + 3, x.size() - 2 * T - 3);
 
-    expectMatches (y, directConvolution (x, ir));
+    expectMatches (y, directConvolution (x, ir), tolerance);
 }
 
 TEST (MultiStageConvolver, resetEmptiesAndAllowsReinit)
@@ -370,7 +364,7 @@ TEST (MultiStageConvolver, resetEmptiesAndAllowsReinit)
     EXPECT_EQ (std::vector<float> (y.begin(), y.begin() + 100), std::vector<float> (100, 0.0f));
 
     ASSERT_TRUE (conv.init (H, T, ir.data(), ir.size()));
-    expectMatches (runInCalls (conv, x, {37}), directConvolution (x, ir));
+    expectMatches (runInCalls (conv, x, {37}), directConvolution (x, ir), tolerance);
 }
 
 TEST (MultiStageConvolver, processAndUpdateAllocateNothing)
