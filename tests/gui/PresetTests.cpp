@@ -18,12 +18,13 @@ class PresetTest : public EditorFixture
 protected:
     void prepareEditor() override
     {
-        editor->menu.services.chooseFileToSave = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
+        auto& services = editor->commands.services;
+        services.chooseFileToSave = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
         { result (chosen); };
-        editor->menu.services.chooseFileToOpen = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
+        services.chooseFileToOpen = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
         { result (chosen); };
-        editor->menu.services.showMessage = [this] (const juce::String& title, const juce::String& text,
-                                                    juce::Component*) { messages.add (title + "|" + text); };
+        services.showMessage = [this] (const juce::String& title, const juce::String& text, juce::Component*)
+        { messages.add (title + "|" + text); };
         chosen = testHome().getChildFile ("Documents/preset.h");
         chosen.getParentDirectory().createDirectory();
         chosen.deleteFile();
@@ -38,14 +39,14 @@ protected:
     /** Saves through the menu item, as the user does. */
     std::string save()
     {
-        editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
+        editor->commands.perform (QVT::MenuCommands::savePresetFile);
         juce::MemoryBlock bytes;
         chosen.loadFileAsData (bytes);
         return bytes.toString().toStdString();
     }
 
     /** Loads through the menu item, as the user does. */
-    void load() { editor->menu.handleMenuResult (QVT::Menu::loadPresetFile); }
+    void load() { editor->commands.perform (QVT::MenuCommands::loadPresetFile); }
 
     std::vector<float> values() const
     {
@@ -105,7 +106,7 @@ TEST_F (PresetTest, aFailedWriteLeavesTheOldFileWhole)
 TEST_F (PresetTest, cancellingTheDialogWritesNothing)
 {
     chosen = juce::File();
-    editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
+    editor->commands.perform (QVT::MenuCommands::savePresetFile);
     EXPECT_EQ (testHome().getChildFile ("Documents").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
                0);
 }
