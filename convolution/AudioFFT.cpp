@@ -6,9 +6,9 @@ AudioFFT::AudioFFT() : impl (std::make_unique<StockhamFFT>()) {}
 
 AudioFFT::~AudioFFT() = default;
 
-void AudioFFT::init (size_t size, double* sharedScratch)
+void AudioFFT::init (size_t size, double* sharedScratch, double* sharedState)
 {
-    impl->init (size, sharedScratch);
+    impl->init (size, sharedScratch, sharedState);
 }
 
 void AudioFFT::fft (const float* data, float* re, float* im)

@@ -24,8 +24,10 @@ public:
 
     /** 0 releases the tables; otherwise a power of two ≥ 2. Allocates unless the size is unchanged.
         sharedScratch, when given, holds `size` doubles that transforms of one thread may share:
-        they hold nothing between calls or pieces. */
-    void init (size_t size, double* sharedScratch = nullptr);
+        they hold nothing between calls or pieces. sharedState (with sharedScratch; `size`
+        doubles) is a second such buffer, for objects that run only whole transforms: the
+        pieces below must then not be interleaved with other transforms sharing it. */
+    void init (size_t size, double* sharedScratch = nullptr, double* sharedState = nullptr);
     /** N samples in, N/2 + 1 bins out; im[0] and im[N/2] are 0. Allocates nothing. */
     void fft (const float* data, float* re, float* im);
     /** N/2 + 1 bins in (im[0] and im[N/2] ignored), N samples out. Allocates nothing. */

@@ -17,8 +17,10 @@ public:
     /** Prepares for `size` samples (0, or a power of two of at least 2); allocates. With
         sharedScratch (`size` doubles, outliving this object) the object keeps only the buffer
         that carries a transform between its pieces; transforms sharing a scratch must then run
-        on one thread. */
-    virtual void init (size_t size, double* sharedScratch) = 0;
+        on one thread. With sharedState as well (`size` doubles, outliving this object) it keeps
+        no buffer at all: it then runs only whole transforms (fft, ifft), never pieces between
+        which another transform sharing that state runs. */
+    virtual void init (size_t size, double* sharedScratch, double* sharedState) = 0;
     /** size samples in, size/2 + 1 bins out, unscaled; allocates nothing. */
     virtual void fft (const float* data, float* re, float* im) = 0;
     /** size/2 + 1 bins in, size samples out, scaled by 1/size; allocates nothing. */

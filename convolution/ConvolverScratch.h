@@ -22,6 +22,14 @@ public:
         SampleBuffer fftBuffer;            // 2B samples
         SplitComplex product;              // B + 1 bins
         std::unique_ptr<double[]> fftWork; // 2B doubles for the transforms
+
+        /** 2B doubles more, for transforms that run whole (AudioFFT::init's sharedState), made
+            on first use. Allocates only then. */
+        double* wholeTransformState();
+
+    private:
+        size_t length;
+        std::unique_ptr<double[]> fftState;
     };
 
     ConvolverScratch() = default;

@@ -34,7 +34,8 @@ inline double stageFlops (size_t blockSize, size_t partitions)
            (double)blockSize;
 }
 
-/** The three-stage layout: [0, T) and [T, 2T) each in partitions of H, the rest in partitions of T. */
+/** The former three-stage layout: [0, T) and [T, 2T) each in partitions of H (two delay lines,
+    each with its own transforms), the rest in partitions of T. */
 inline double threeStageFlops (size_t headBlock, size_t lateBlock, size_t length)
 {
     const size_t h = headBlock, t = lateBlock;
@@ -46,14 +47,71 @@ inline double threeStageFlops (size_t headBlock, size_t lateBlock, size_t length
     return flops;
 }
 
+/** The layout of MultiStageConvolver without fronts: [0, 2T) in partitions of H, the rest in
+    partitions of T. */
+inline double twoStageFlops (size_t headBlock, size_t lateBlock, size_t length)
+{
+    const size_t h = headBlock, t = lateBlock;
+    double flops = stageFlops (h, partitionsFor (std::min (2 * t, length), h));
+    if (length > 2 * t)
+        flops += stageFlops (t, partitionsFor (length - 2 * t, t));
+    return flops;
+}
+
 /** The late partition length T (a power of two from 2H to maxLateBlock) for which the
-    three-stage layout costs least on a response of `length` samples. */
+    two-stage layout costs least on a response of `length` samples. */
 inline size_t bestLateBlock (size_t headBlock, size_t length, size_t maxLateBlock = 65536)
 {
     size_t best = 2 * headBlock;
     for (size_t t = 2 * headBlock; t <= maxLateBlock; t *= 2)
-        if (threeStageFlops (headBlock, t, length) < threeStageFlops (headBlock, best, length))
+        if (twoStageFlops (headBlock, t, length) < twoStageFlops (headBlock, best, length))
             best = t;
+    return best;
+}
+
+/** The highest power of two in `blocks` (a set of powers of two, one bit each) between H and T,
+    exclusive: the front block of a multi-stage convolver (H, T); 0 for none. */
+inline size_t frontBlockOf (size_t blocks, size_t headBlock, size_t lateBlock)
+{
+    for (size_t f = lateBlock / 2; f > headBlock; f /= 2)
+        if ((blocks & f) != 0)
+            return f;
+    return 0;
+}
+
+/** The layout (H, T) with front blocks (MultiStageConvolver's front): the first 2T samples in a
+    layout (H, F) of their own, F the highest of the front blocks, the rest in partitions of T. No
+    front blocks: the two-stage layout. */
+inline double layoutFlops (size_t headBlock, size_t frontBlocks, size_t lateBlock, size_t length)
+{
+    const size_t f = frontBlockOf (frontBlocks, headBlock, lateBlock);
+    if (f == 0)
+        return twoStageFlops (headBlock, lateBlock, length);
+    const size_t t = lateBlock;
+    double flops = layoutFlops (headBlock, frontBlocks & (f - 1), f, std::min (2 * t, length));
+    if (length > 2 * t)
+        flops += stageFlops (t, partitionsFor (length - 2 * t, t));
+    return flops;
+}
+
+struct Layout
+{
+    size_t frontBlocks, lateBlock; // frontBlocks: one bit per front block, 0 for none
+};
+
+/** The layout with the fewest flops for a response of `length` samples at head block H: late
+    partitions T from 2H to maxLateBlock, and any set of front blocks between H and T. */
+inline Layout bestLayout (size_t headBlock, size_t length, size_t maxLateBlock = 65536)
+{
+    Layout best{0, 2 * headBlock};
+    double bestFlops = layoutFlops (headBlock, 0, best.lateBlock, length);
+    for (size_t t = 2 * headBlock; t <= std::max (maxLateBlock, 2 * headBlock); t *= 2)
+        for (size_t blocks = 0; blocks < t; blocks += 2 * headBlock) // the bits above H and below T
+        {
+            const double flops = layoutFlops (headBlock, blocks, t, length);
+            if (flops < bestFlops)
+                best = {blocks, t}, bestFlops = flops;
+        }
     return best;
 }
 

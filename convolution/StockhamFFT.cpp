@@ -204,17 +204,24 @@ std::shared_ptr<const StockhamFFT::Tables> sharedTables (size_t newSize)
 }
 } // namespace
 
-void StockhamFFT::init (size_t newSize, double* sharedScratch)
+void StockhamFFT::init (size_t newSize, double* sharedScratch, double* sharedState)
 {
-    if (newSize == size && (sharedScratch == nullptr ? scratch == ownScratch.data() : scratch == sharedScratch))
+    if (sharedScratch == nullptr)
+        sharedState = nullptr;
+    if (newSize == size && (sharedScratch == nullptr ? scratch == ownScratch.data() : scratch == sharedScratch) &&
+        (sharedState == nullptr ? state == ownState.data() : state == sharedState))
         return;
 
     size = newSize;
     tables = newSize == 0 ? nullptr : sharedTables (newSize);
     w = tables != nullptr ? tables->w.data() : nullptr;
-    state.assign (newSize, 0.0);
+    if (sharedState != nullptr || newSize == 0)
+        std::vector<double>().swap (ownState); // frees it, which assigning {} would not
+    else
+        ownState.assign (newSize, 0.0);
+    state = sharedState != nullptr ? sharedState : ownState.data();
     if (sharedScratch != nullptr || newSize == 0)
-        ownScratch = {};
+        std::vector<double>().swap (ownScratch);
     else
         ownScratch.assign (newSize, 0.0);
     scratch = sharedScratch != nullptr ? sharedScratch : ownScratch.data();
@@ -226,7 +233,7 @@ void StockhamFFT::init (size_t newSize, double* sharedScratch)
 void StockhamFFT::runStage (size_t index, bool inverse)
 {
     const size_t m = size / 2;
-    double* a[2] = {state.data(), state.data() + m};
+    double* a[2] = {state, state + m};
     double* b[2] = {scratch, scratch + m};
     double** from = (index % 2 == 0) ? a : b;
     double** to = (index % 2 == 0) ? b : a;
@@ -317,7 +324,7 @@ const double* StockhamFFT::runStagesOfPiece (size_t piece, bool inverse)
     const size_t stages = tables->stages.size();
     for (size_t index = 2 * (piece - 1); index < std::min (2 * piece, stages); ++index)
         runStage (index, inverse);
-    return stages % 2 == 0 ? state.data() : scratch;
+    return stages % 2 == 0 ? state : scratch;
 }
 
 void StockhamFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
@@ -325,7 +332,7 @@ void StockhamFFT::fftPiece (size_t piece, const float* data, float* re, float* i
     const size_t m = size / 2;
     if (piece == 0)
     {
-        deinterleave (data, state.data(), state.data() + m, m);
+        deinterleave (data, state, state + m, m);
         return;
     }
     const double* result = runStagesOfPiece (piece, false);
@@ -338,7 +345,7 @@ void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const f
     const size_t m = size / 2;
     if (piece == 0)
     {
-        rftbsub (re, im, state.data(), state.data() + m);
+        rftbsub (re, im, state, state + m);
         return;
     }
     const double* result = runStagesOfPiece (piece, true);

@@ -17,7 +17,7 @@ public:
     StockhamFFT() = default;
 
     /** Builds the tables for `size`; returns at once when the size and scratch are unchanged. */
-    void init (size_t size, double* sharedScratch) override;
+    void init (size_t size, double* sharedScratch, double* sharedState) override;
     /** Audio thread; allocates nothing. */
     void fft (const float* data, float* re, float* im) override;
     /** Audio thread; allocates nothing. */
@@ -51,7 +51,8 @@ private:
     // Two buffers of N/2 complex points, each real parts then imaginary: `state`, which holds a
     // transform between its pieces, and `scratch`, which holds nothing between pieces and may be
     // shared.
-    std::vector<double> state;
+    std::vector<double> ownState;
+    double* state = nullptr; // ownState's, or a shared one
     std::vector<double> ownScratch;
     double* scratch = nullptr;
 

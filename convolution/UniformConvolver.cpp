@@ -16,9 +16,11 @@ constexpr size_t pieceUnits = 4;
 // pass also loads and stores the running sums, which smaller batches would repeat too often.
 constexpr size_t minProductBatch = 8;
 
+// At least two: a reader (inputOwner) may still be in the block that its owner has just left
+// in the same call, and must find that block's spectrum where it was.
 size_t historyPartitions (size_t blockLength, size_t maxLength)
 {
-    return std::max<size_t> (1, (maxLength + blockLength - 1) / blockLength);
+    return std::max<size_t> (2, (maxLength + blockLength - 1) / blockLength);
 }
 
 bool allZero (const float* x, size_t n)
@@ -125,6 +127,7 @@ bool UniformConvolver::initInputHistory (size_t blockSize, size_t maxLength, Con
     historyOnly = true;
     overlap.clear();
     preMultiplied.clear();
+    inputBuffer.clear(); // the staged calls read the block from their argument
     return true;
 }
 
@@ -140,6 +143,7 @@ bool UniformConvolver::initView (size_t blockSize, size_t maxLength, UniformConv
         return false;
     history = &source;
     allocate (blockSize, partitions, false, nullptr, sharedScratch, nullptr);
+    inputBuffer.clear(); // the staged calls read the block from their argument
     view = this;
     poolSize = std::max<size_t> (1, std::min (ownPartitions, partitions));
     ownPool.resize (2 * stride * poolSize);
@@ -195,6 +199,12 @@ bool UniformConvolver::allocate (size_t blockSize, size_t partitions, bool ownRe
     inputBufferFill = 0;
     current = 0;
     return true;
+}
+
+void UniformConvolver::shareTransformState()
+{
+    if (privateScratch == nullptr && scratch != nullptr)
+        fft.init (segSize, scratch->fftWork.get(), scratch->wholeTransformState());
 }
 
 bool UniformConvolver::update (const float* ir, size_t irLen)
@@ -475,22 +485,15 @@ void UniformConvolver::process (const float* input, float* output, size_t len)
         return;
     }
 
-    size_t processed = 0;
-    while (historyOnly && processed < len)
+    // Input histories and views take their blocks through the staged calls only.
+    if (historyOnly || history != nullptr)
     {
-        const size_t n = std::min (len - processed, blockLength - inputBufferFill);
-        std::memcpy (inputBuffer.data() + inputBufferFill, input + processed, n * sizeof (float));
-        transformInput();
-        inputBufferFill += n;
-        if (inputBufferFill == blockLength)
-        {
-            inputBuffer.setZero();
-            inputBufferFill = 0;
-            current = (current > 0) ? (current - 1) : (capacity - 1);
-        }
-        processed += n;
+        if (output != nullptr)
+            std::fill (output, output + len, 0.0f);
+        return;
     }
 
+    size_t processed = 0;
     while (processed < len)
     {
         const bool blockStarts = inputBufferFill == 0;

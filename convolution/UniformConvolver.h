@@ -53,9 +53,9 @@ public:
     /** Floats of the input history initHistory builds for these arguments. */
     static size_t historyFloats (size_t blockSize, size_t maxLength) noexcept;
 
-    /** Builds an input history only, for views (initView) to read: process and the staged path
-        transform the input into the ring and produce no output (output may be null). False only
-        for blockSize 0. Allocates. */
+    /** Builds an input history only, for views (initView) to read: the staged calls (beginBlock
+        … finishBlock, whole blocks only) transform the input into the ring and produce no output
+        (output may be null); process does nothing. False only for blockSize 0. Allocates. */
     bool initInputHistory (size_t blockSize, size_t maxLength, ConvolverScratch* sharedScratch = nullptr);
 
     /** Builds a convolver whose input is that of `history` (built by initInputHistory with the
@@ -63,8 +63,9 @@ public:
         (markInputDiffers): those it transforms itself, into a pool of ownPartitions spectra used
         in turn, so at most that many differing blocks may lie within one response length. The
         history must be given its input in the same calls just before this convolver, and outlive
-        it. A view keeps its own input buffer, overlap and running sum, and may itself be read by
-        a convolver built with initHistory (inputOwner). Allocates. */
+        it. A view runs whole blocks through the staged calls only (process writes silence), keeps
+        its own overlap and running sum, and may itself be read by a convolver built with
+        initHistory (inputOwner). Allocates. */
     bool initView (size_t blockSize, size_t maxLength, UniformConvolver& history, size_t ownPartitions,
                    ConvolverScratch* sharedScratch = nullptr);
 
@@ -108,6 +109,11 @@ public:
 
     /** Frees everything and returns to the constructed state. */
     void reset();
+
+    /** For a convolver driven only by process (never the staged calls below), with a shared
+        scratch: its transforms then keep no state of their own between calls either. Allocates
+        nothing. */
+    void shareTransformState();
 
     /** Partition length B (0 when empty). */
     size_t blockSize() const noexcept { return blockLength; }

@@ -26,7 +26,7 @@ CircularBuffer* CircularBuffer::realloc (int numChannels, int numSamples)
         next->data = new double*[(size_t)numChannels];
         next->writePositions = new int[(size_t)numChannels]();
         for (int c = 0; c < numChannels; ++c)
-            next->data[c] = new double[2 * (size_t)numSamples]();
+            next->data[c] = new double[(size_t)numSamples]();
     }
     next->predecessor = this;
     return next;
@@ -36,7 +36,7 @@ void CircularBuffer::clear() noexcept
 {
     for (int c = 0; c < channels; ++c)
     {
-        std::fill (data[c], data[c] + 2 * (size_t)size, 0.0);
+        std::fill (data[c], data[c] + (size_t)size, 0.0);
         writePositions[c] = 0;
     }
 }

@@ -2,9 +2,7 @@
 
 namespace QVT::DSP
 {
-/** A multichannel delay line of doubles with mirrored storage: every sample is written twice,
-    size apart, so the sample written k writes ago sits at writePosition + size - k without any
-    wrap-around arithmetic on reads.
+/** A multichannel delay line of doubles: a ring of `size` samples per channel.
 
     realloc() is called on the buffer in use and returns its replacement, which keeps the old
     buffer as its predecessor until the next realloc, so at most two generations exist.
@@ -20,12 +18,11 @@ struct CircularBuffer
     /** Frees the predecessor, then returns a new zeroed buffer whose predecessor is this one. */
     CircularBuffer* realloc (int numChannels, int numSamples);
 
-    /** Audio thread: stores x at w and w + size, then advances w. */
+    /** Audio thread: stores x at w, then advances w. */
     void write (int channel, double x) noexcept
     {
         auto& w = writePositions[channel];
         data[channel][w] = x;
-        data[channel][w + size] = x;
         if (++w == size)
             w = 0;
     }
@@ -33,10 +30,10 @@ struct CircularBuffer
     /** The sample written k writes ago (k = 0: the latest), 0 <= k < size. */
     double read (int channel, int k) const noexcept
     {
-        auto w = writePositions[channel] - 1;
-        if (w < 0)
-            w += size;
-        return data[channel][w + size - k];
+        auto r = writePositions[channel] - 1 - k;
+        if (r < 0)
+            r += size;
+        return data[channel][r];
     }
 
     /** Zeroes every sample and write position. */

@@ -115,7 +115,9 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     monoToStereo = inputs == 1 && outputs == 2;
     smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
 
-    auto* line = preDelayLine->realloc (std::min (std::max (inputs, outputs), 2), (int)sampleRate);
+    // The longest pre-delay, and the sample after it that the interpolation reads.
+    const int preDelayRoom = (int)(Parameters::delayMilliseconds (1.0f) * sampleRate / 1000.0) + 2;
+    auto* line = preDelayLine->realloc (std::min (std::max (inputs, outputs), 2), preDelayRoom);
     preDelayLine.release(); // now owned by its successor as the predecessor
     preDelayLine.reset (line);
 
@@ -128,15 +130,15 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     for (auto& v : tailOutputs)
         v.assign ((size_t)capacity, 0.0f);
+    for (auto& v : channelOutputs)
+        v.assign ((size_t)capacity, 0.0f);
     convolutionInput.assign ((size_t)capacity, 0.0f);
     currentConvolver = {0, 1};
 
-    // The late partition length is the one with the fewest operations for the longest response
-    // at this rate (the stored one, converted, after the early reflections).
     headBlockSize = fftconvolver::nextPowerOfTwo ((size_t)newBlockSize);
-    const auto longestStored = IR::tail (48000, numTails - 1).length;
-    const auto longestEstimate = (size_t)std::ceil (((double)longestStored + 4800.0) * sampleRate / 48000.0);
-    tailBlockSize = fftconvolver::PartitionModel::bestLateBlock (headBlockSize, longestEstimate);
+    const auto layout = tailLayoutFor (sampleRate, newBlockSize);
+    tailBlockSize = layout.lateBlock;
+    frontBlocks = layout.frontBlocks;
 
     remainingTime.fill (0);
     inputFadePosition.fill (1.0);
@@ -144,31 +146,37 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     // The responses come from the store, shared with every engine at this rate and layout. The
     // late stage's input history is kept once for all slots; each slot keeps the short early
-    // stages' history, read by both channels' convolvers, so a switch only points them elsewhere.
-    plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize);
+    // stages' history of its one tail convolver, whose output both channels' early reflections
+    // take, so a switch only points it elsewhere.
+    plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize, frontBlocks);
     longestTail = plateTails->longest;
 
+    for (auto& c : earlyConvolvers)
+        c.reset();
     for (auto& c : tailConvolvers)
         c.reset();
     lateHistory.reset();
     convolverScratch.clear();
-    const size_t longestResponse = plateTails->longestResponse;
+    const size_t longestResponse = plateTails->longest;
     if (!lateHistory.initLateHistory (headBlockSize, tailBlockSize, longestResponse, &convolverScratch))
         return false;
     slotInStep.fill (true);
-    const size_t history =
-        fftconvolver::ThreeStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize, longestResponse);
+    const size_t history = fftconvolver::MultiStageConvolver::lateSharedHistoryFloats (headBlockSize, tailBlockSize,
+                                                                                       longestResponse, frontBlocks);
     slotHistories.resizeUnzeroed (numSlots * history); // never read before written
     // A replaced slot's input differs from the shared one while it fades (a second), give or take
     // the blocks around its start and end.
     const auto differing = (size_t)sampleRate + 2 * (size_t)capacity;
     for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
-        auto& left = tailConvolvers[2 * k];
-        if (!left.initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
-                                  &convolverScratch, slotHistories.data() + k * history) ||
-            !tailConvolvers[2 * k + 1].initHistory (headBlockSize, tailBlockSize, longestResponse, &left,
-                                                    &convolverScratch))
+        auto& left = earlyConvolvers[2 * k];
+        auto& right = earlyConvolvers[2 * k + 1];
+        const size_t earlyBlock = plateTails->earlyBlockSize, earlyLength = plateTails->earlyLength;
+        if (!tailConvolvers[k].initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
+                                               &convolverScratch, slotHistories.data() + k * history, frontBlocks) ||
+            !left.initHistory (headBlockSize, earlyBlock, earlyLength, nullptr, &convolverScratch) ||
+            !right.initHistory (headBlockSize, earlyBlock, earlyLength, &left, &convolverScratch) ||
+            !left.useResponse (plateTails->early[0]) || !right.useResponse (plateTails->early[1]))
             return false;
     }
 
@@ -199,6 +207,16 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     applyNow = false;
     silentSlots = true;
     return true;
+}
+
+fftconvolver::PartitionModel::Layout NimbrelDsp::tailLayoutFor (double rate, int block)
+{
+    // The longest stored tail, converted to the rate.
+    const auto longestStored = IR::tail (48000, numTails - 1).length;
+    const auto longest = (size_t)std::ceil ((double)longestStored * rate / 48000.0);
+    const size_t head = fftconvolver::nextPowerOfTwo ((size_t)std::max (block, 0));
+    const size_t maxLateBlock = std::clamp<size_t> (16 * head, 8192, 16384);
+    return fftconvolver::PartitionModel::bestLayout (head, longest, maxLateBlock);
 }
 
 void NimbrelDsp::setBassCut (float value)
@@ -514,17 +532,16 @@ void NimbrelDsp::loadInPlace (int tail)
 // is dropped, and its convolvers continue in step with the shared history.
 void NimbrelDsp::restartSlot (int slot)
 {
-    tailConvolvers[2 * (size_t)slot].restartInput();
-    tailConvolvers[2 * (size_t)slot + 1].restartInput();
+    tailConvolvers[(size_t)slot].restartInput();
+    earlyConvolvers[2 * (size_t)slot].restartInput();
+    earlyConvolvers[2 * (size_t)slot + 1].restartInput();
     slotInStep[(size_t)slot] = true;
 }
 
 void NimbrelDsp::loadPendingTail()
 {
     // The stored spectra live as long as this engine holds the set: until its next preparation.
-    for (int ch = 0; ch < 2; ++ch)
-        tailConvolvers[(size_t)currentConvolver[(size_t)ch]].useResponse (
-            plateTails->spectra[(size_t)damperInUse][(size_t)ch]);
+    tailConvolvers[(size_t)currentSlot].useResponse (plateTails->spectra[(size_t)damperInUse]);
     pendingUpdate = false;
 }
 
@@ -588,8 +605,8 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             {
                 if (!outputCleared[slot])
                 {
-                    std::fill (tailOutputs[left].begin(), tailOutputs[left].end(), 0.0f);
-                    std::fill (tailOutputs[right].begin(), tailOutputs[right].end(), 0.0f);
+                    std::fill (channelOutputs[left].begin(), channelOutputs[left].end(), 0.0f);
+                    std::fill (channelOutputs[right].begin(), channelOutputs[right].end(), 0.0f);
                     outputCleared[slot] = true;
                 }
                 continue;
@@ -613,36 +630,43 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             if (!isCurrent)
             {
                 processed[slot] = true;
-                // The right channel's convolver reads the input history of the left's, so it comes second.
-                tailConvolvers[left].process (fadedInput.data(), tailOutputs[left].data(), blockLength, differs);
-                if (channels > 1)
-                    tailConvolvers[right].process (fadedInput.data(), tailOutputs[right].data(), blockLength);
+                tailConvolvers[slot].process (fadedInput.data(), tailOutputs[slot].data(), blockLength, differs);
+                processEarly (k, channels, blockLength);
             }
         }
     }
 
     if (channels > 0)
-        processed[(size_t)currentSlot] = true;
-    for (int ch = 0; ch < channels; ++ch)
     {
-        const auto e = (size_t)currentConvolver[(size_t)ch];
-        tailConvolvers[e].process (input, tailOutputs[e].data(), blockLength);
+        const auto slot = (size_t)currentSlot;
+        processed[slot] = true;
+        tailConvolvers[slot].process (input, tailOutputs[slot].data(), blockLength);
+        processEarly (currentSlot, channels, blockLength);
     }
 
     for (size_t k = 0; k < (size_t)numSlots; ++k)
         slotInStep[k] = slotInStep[k] && processed[k];
 }
 
+// The slot's tail output through each channel's early reflections; the right channel's
+// convolver reads the input history of the left's, so it comes second.
+void NimbrelDsp::processEarly (int slot, int channels, size_t blockLength)
+{
+    const auto k = (size_t)slot;
+    for (size_t ch = 0; ch < (size_t)std::min (channels, 2); ++ch)
+        earlyConvolvers[2 * k + ch].process (tailOutputs[k].data(), channelOutputs[2 * k + ch].data(), blockLength);
+}
+
 double NimbrelDsp::processPlateReverb (size_t sample, size_t channel)
 {
     if (fadingActive <= 0)
-        return (double)(tailOutputs[(size_t)currentConvolver[channel]][sample] * tailGain);
+        return (double)(channelOutputs[(size_t)currentConvolver[channel]][sample] * tailGain);
 
     double sum = 0.0;
     for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
         const size_t c = 2 * k + channel;
-        const float term = tailOutputs[c][sample] * tailGain;
+        const float term = channelOutputs[c][sample] * tailGain;
         if ((int)c == currentConvolver[channel])
         {
             sum += (double)term * outputFadeGain (outputFadePosition[channel]);

@@ -4,8 +4,9 @@
 #include "Biquad.h"
 #include "CircularBuffer.h"
 #include "ParameterTable.h"
+#include "PartitionModel.h"
 #include "PlateTailStore.h"
-#include "ThreeStageConvolver.h"
+#include "MultiStageConvolver.h"
 
 #include <array>
 #include <atomic>
@@ -17,10 +18,11 @@ namespace QVT
 {
 /** The plate reverb engine.
 
-    Signal path per block: the input summed to mono and high-passed (bass cut), convolved per
-    channel with the channel's early reflections followed by a plate tail (one response, from the
-    shared store), equalised, pre-delayed, mixed with the dry input and crossfaded against it by
-    the power switch; the louder output channel drives a smoothed meter.
+    Signal path per block: the input summed to mono and high-passed (bass cut), convolved with a
+    plate tail (once, for both channels) and then per channel with the channel's early
+    reflections (both orders give the same sound: the responses come from the shared store),
+    equalised, pre-delayed, mixed with the dry input and crossfaded against it by the power
+    switch; the louder output channel drives a smoothed meter.
 
     The damper selects one of ten tails. Tails are switched through a ring of ten convolution
     slots, so the old reverberation rings out while the new one fades in, and a change from the
@@ -54,12 +56,21 @@ public:
     /** Longest tail at the prepared rate plus the early reflections and the longest pre-delay. */
     double getTailLengthSeconds() const override;
     /** Benchmarks and tests: how every convolver places its late stage's work in time. */
-    void setConvolutionSchedule (fftconvolver::ThreeStageConvolver::Schedule s)
+    void setConvolutionSchedule (fftconvolver::MultiStageConvolver::Schedule s)
     {
         lateHistory.setSchedule (s);
         for (auto& c : tailConvolvers)
             c.setSchedule (s);
+        for (auto& c : earlyConvolvers)
+            c.setSchedule (s);
     }
+
+    /** The tail convolvers' partition layout for a rate and block size: the one with the fewest
+        operations for the longest tail (PartitionModel). Late partitions are at most 16 head
+        blocks long, within 8192 … 16384 samples: every slot keeps buffers of a few late
+        partitions, so longer ones would cost more memory than the operations they save. Any
+        thread. */
+    static fftconvolver::PartitionModel::Layout tailLayoutFor (double sampleRate, int blockSize);
 
     /** Tests: the slot that sounds the selected tail; it changes when a damper switch happens. */
     int getCurrentSlot() const noexcept { return currentSlot; }
@@ -68,7 +79,7 @@ public:
     const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
 
     static constexpr int numSlots = 10;
-    static constexpr int numConvolvers = 2 * numSlots; // index 2 * slot + channel; both read one input history
+    static constexpr int numConvolvers = 2 * numSlots; // early reflections: index 2 * slot + channel
     static constexpr int numTails = 10;
 
 private:
@@ -93,6 +104,7 @@ private:
     void loadPendingTail();
     void restartSlot (int slot);
     void processConvolver (size_t numSamples, size_t blockLength, int channels);
+    void processEarly (int slot, int channels, size_t blockLength);
     double processPlateReverb (size_t sample, size_t channel);
     void advanceDelayCounter (int numSamples);
     void loadInPlace (int tail);
@@ -120,15 +132,18 @@ private:
     int capacity = 0; // samples per block that the work buffers hold
     std::array<std::vector<double>, 2> dryCopies;
     std::vector<float> convolutionInput;
-    std::array<std::vector<float>, numConvolvers> tailOutputs;
+    std::array<std::vector<float>, numSlots> tailOutputs;         // per slot, mono: the early reflections' input
+    std::array<std::vector<float>, numConvolvers> channelOutputs; // per slot and channel
     fftconvolver::ConvolverScratch convolverScratch; // shared by the convolvers, which run one after another
     // The late stage's input spectra of the convolution input, computed once per block and read by
     // every slot; a slot keeps late spectra of its own only for windows where its input differs
     // (the window it was made current in, the windows of its fade when replaced).
-    fftconvolver::ThreeStageConvolver lateHistory;
+    fftconvolver::MultiStageConvolver lateHistory;
     fftconvolver::SampleBuffer slotHistories; // every slot's early-stage input history, in one allocation
-    std::array<fftconvolver::ThreeStageConvolver, numConvolvers> tailConvolvers;
-    size_t headBlockSize = 0, tailBlockSize = 0;
+    std::array<fftconvolver::MultiStageConvolver, numSlots> tailConvolvers; // one per slot, for both channels
+    // Per slot and channel, after the slot's tail; the right channel's reads the left's input history.
+    std::array<fftconvolver::MultiStageConvolver, numConvolvers> earlyConvolvers;
+    size_t headBlockSize = 0, tailBlockSize = 0, frontBlocks = 0;
 
     std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed
     size_t longestTail = 0;

@@ -1,5 +1,7 @@
 #include "PlateTailStore.h"
 
+#include "PartitionModel.h"
+
 #include "ir/IRResampler.h"
 #include "ir/StoredRateChoice.h"
 
@@ -13,7 +15,7 @@ namespace QVT::PlateTailStore
 {
 namespace
 {
-using Key = std::tuple<double, size_t, size_t>;
+using Key = std::tuple<double, size_t, size_t, size_t>;
 
 std::mutex& storeLock()
 {
@@ -40,18 +42,8 @@ std::vector<float> atHostRate (IR::Table table, const StoredRateChoice& choice, 
     return response;
 }
 
-// The early reflections followed by the tail: their full linear convolution.
-std::vector<float> inSeries (const std::vector<float>& early, const std::vector<float>& tail)
-{
-    std::vector<float> input (tail.size() + early.size() - 1, 0.0f), output (input.size());
-    std::copy (tail.begin(), tail.end(), input.begin());
-    fftconvolver::UniformConvolver convolver;
-    convolver.init (4096, early.data(), early.size());
-    convolver.process (input.data(), output.data(), input.size());
-    return output;
-}
-
-std::shared_ptr<const PlateTails> build (double sampleRate, size_t headBlockSize, size_t tailBlockSize)
+std::shared_ptr<const PlateTails> build (double sampleRate, size_t headBlockSize, size_t tailBlockSize,
+                                         size_t frontBlocks)
 {
     const auto choice = chooseStoredRate (sampleRate);
     const int baseRate = (int)choice.baseRate;
@@ -60,16 +52,15 @@ std::shared_ptr<const PlateTails> build (double sampleRate, size_t headBlockSize
                                          atHostRate (IR::earlyReflections (baseRate, 1), choice, resampler)};
 
     auto tails = std::make_shared<PlateTails>();
+    tails->earlyLength = std::max (early[0].size(), early[1].size());
+    tails->earlyBlockSize = fftconvolver::PartitionModel::bestLateBlock (headBlockSize, tails->earlyLength);
+    for (size_t ch = 0; ch < 2; ++ch)
+        tails->early[ch].build (headBlockSize, tails->earlyBlockSize, early[ch].data(), early[ch].size());
     for (int t = 0; t < IR::numTails; ++t)
     {
         const auto index = (size_t)t;
         const auto tail = atHostRate (IR::tail (baseRate, t), choice, resampler);
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            const auto response = inSeries (early[ch], tail);
-            tails->spectra[index][ch].build (headBlockSize, tailBlockSize, response.data(), response.size());
-            tails->longestResponse = std::max (tails->longestResponse, response.size());
-        }
+        tails->spectra[index].build (headBlockSize, tailBlockSize, tail.data(), tail.size(), frontBlocks);
         tails->lengths[index] = tail.size();
         tails->longest = std::max (tails->longest, tail.size());
     }
@@ -77,18 +68,19 @@ std::shared_ptr<const PlateTails> build (double sampleRate, size_t headBlockSize
 }
 } // namespace
 
-std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize)
+std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize,
+                                       size_t frontBlocks)
 {
     std::lock_guard<std::mutex> hold (storeLock());
     auto& store = sets();
     for (auto it = store.begin(); it != store.end();)
         it = it->second.expired() ? store.erase (it) : std::next (it);
 
-    auto& entry = store[Key{sampleRate, headBlockSize, tailBlockSize}];
+    auto& entry = store[Key{sampleRate, headBlockSize, tailBlockSize, frontBlocks}];
     if (auto existing = entry.lock())
         return existing;
 
-    auto created = build (sampleRate, headBlockSize, tailBlockSize);
+    auto created = build (sampleRate, headBlockSize, tailBlockSize, frontBlocks);
     entry = created;
     return created;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ThreeStageConvolver.h"
+#include "MultiStageConvolver.h"
 #include "ir/ImpulseResponses.h"
 
 #include <array>
@@ -10,15 +10,18 @@
 namespace QVT
 {
 /** The plate's responses at one host rate, converted and transformed for one convolver layout:
-    per tail and output channel, the channel's early reflections followed by the tail, as one
-    response (a convolution of the two). Immutable: every slot and engine at that rate and
-    layout reads the same spectra. */
+    each tail once (mono), and the two channels' early reflections, which the engine applies to a
+    slot's tail output. The early reflections and the tail are linear and time-invariant, so
+    their order does not change the sound, and the long part is stored and convolved once for both
+    channels. Immutable: every slot and engine at that rate and layout reads the same spectra. */
 struct PlateTails
 {
-    std::array<std::array<fftconvolver::ThreeStageSpectra, 2>, IR::numTails> spectra; // [tail][channel]
-    std::array<size_t, IR::numTails> lengths{}; // of the tails alone, samples at the host rate
-    size_t longest = 0;                         // the longest tail alone
-    size_t longestResponse = 0;                 // the longest tail with the early reflections
+    std::array<fftconvolver::MultiStageSpectra, IR::numTails> spectra; // tails, for (H, T, front blocks)
+    std::array<fftconvolver::MultiStageSpectra, 2> early;              // per channel, for (H, earlyBlockSize)
+    std::array<size_t, IR::numTails> lengths{};                        // of the tails, samples at the host rate
+    size_t longest = 0;                                                // the longest tail
+    size_t earlyLength = 0;                                            // the longer channel's early reflections
+    size_t earlyBlockSize = 0; // late partition length of the early reflections' layout
 };
 
 /** The process-wide store of plate responses. An engine asks for the set of its rate and layout
@@ -28,7 +31,8 @@ struct PlateTails
     engine building the same set. */
 namespace PlateTailStore
 {
-std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize);
+std::shared_ptr<const PlateTails> get (double sampleRate, size_t headBlockSize, size_t tailBlockSize,
+                                       size_t frontBlocks = 0);
 
 /** Sets that some engine still holds. */
 int liveSets();

@@ -13,7 +13,7 @@ namespace nimbrel::fuzz
 /** The host hands the plug-in a stored state block (setStateInformation). */
 int pluginState (const std::uint8_t* data, std::size_t size);
 
-/** The editor reads the user's settings file (Menu::loadSettings). */
+/** The editor reads the user's settings file (EditorSettings::load). */
 int settingsFile (const std::uint8_t* data, std::size_t size);
 
 /** The renderer parses its command line; the input holds one argument per line. */

@@ -1,6 +1,7 @@
 #include "BaseEditor.h"
 
 #include "ArtworkLoader.h"
+#include "Menu.h"
 
 #include <NimbrelBuildInfo.h>
 #include <PluginBinaryData.h>
@@ -23,11 +24,11 @@ BaseEditor::BaseEditor (BaseProcessor& owner) : juce::AudioProcessorEditor (owne
 
     addAndMakeVisible (bannerButton);
     bannerButton.setImage (ArtworkLoader::loadCommonImage ("banner_png"), 2);
-    bannerButton.onClick = [this] { menu.services.openUrl (juce::URL (BuildInfo::websiteUrl)); };
+    bannerButton.onClick = [this] { commands.services.openUrl (juce::URL (BuildInfo::websiteUrl)); };
 
     addAndMakeVisible (settingsButton);
     settingsButton.setImage (ArtworkLoader::loadCommonImage ("settings_png"), 2);
-    settingsButton.onClick = [this] { menu.show(); };
+    settingsButton.onClick = [this] { showMenu(); };
 
     aboutButton.setBounds (115, 105, 75, 75);
     addAndMakeVisible (aboutButton);
@@ -123,7 +124,19 @@ void BaseEditor::mouseUp (const juce::MouseEvent& e)
 {
     // Reaches here from the footer strip and, as a listener, from the panel background.
     if (e.mods.isRightButtonDown())
-        menu.show();
+        showMenu();
+}
+
+void BaseEditor::showMenu()
+{
+    // The menu may outlive the editor: a late answer must find out that the editor is gone.
+    juce::Component::SafePointer<BaseEditor> safeEditor (this);
+    commands.services.showMenu (Menu::create (commands.getSettings()),
+                                [safeEditor] (int itemId)
+                                {
+                                    if (auto* liveEditor = safeEditor.getComponent())
+                                        liveEditor->commands.perform (itemId);
+                                });
 }
 
 void BaseEditor::timerCallback()

@@ -3,7 +3,7 @@
 #include "About.h"
 #include "ImageButton.h"
 #include "Knob.h"
-#include "Menu.h"
+#include "MenuCommands.h"
 #include "Meter.h"
 #include "Toggle.h"
 #include "TransparentButton.h"
@@ -35,6 +35,10 @@ public:
     int getControlParameterIndex (juce::Component& control) override;
     void timerCallback() override;
 
+    /** Opens the settings menu at the mouse (Menu, with ticks at the current preferences); the
+        chosen item runs its command later, unless the editor has closed by then. */
+    void showMenu();
+
     /** Takes ownership of the knob, shows it on top and attaches it to the parameter with that index. */
     void addKnob (Knob* knob, int index);
     /** Takes ownership of the toggle, shows it on top and attaches it to the parameter with that index. */
@@ -46,7 +50,7 @@ public:
 
     BaseProcessor& processor;
     int footerHeight = Artwork::Layout::footerHeight;
-    Menu menu{*this};
+    MenuCommands commands{*this};
     int editorWidth = 0;
     int editorHeight = 0;
     juce::ImageComponent background{juce::String()};

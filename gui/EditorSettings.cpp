@@ -2,6 +2,8 @@
 
 #include "FileReplacer.h"
 
+#include <NimbrelBuildInfo.h>
+
 namespace QVT
 {
 namespace
@@ -49,8 +51,9 @@ int EditorSettings::dragDistanceOf (MenuChoice choice)
 
 juce::String EditorSettings::getDefaultPath()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() +
-           "/Quorvath/settings.json";
+    // The maker's folder: every product of the maker shares the preferences.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() + "/" +
+           BuildInfo::companyName + "/settings.json";
 }
 
 EditorSettings::EditorSettings (juce::String settingsPath) : path (std::move (settingsPath)) {}

@@ -32,7 +32,7 @@ struct MenuChoices
 
 /** The user's editor preferences (knob drag mode, knob drag sensitivity, GUI size) and the small
     JSON file that keeps them for every instance of this user. It holds and stores the choices;
-    the editor's menu applies them to the knobs and the desktop. No component and no display.
+    the menu's commands (MenuCommands) apply them to the knobs and the desktop. No component and no display.
     One thread at a time (the editor's: the message thread).
 */
 class EditorSettings : public MenuChoices

@@ -41,7 +41,7 @@ NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
     aboutButton.setBounds (Artwork::Layout::productName);
     about.versionLabel.setTopLeftPosition (Artwork::Layout::versionLabel);
 
-    menu.loadSettings();
+    commands.loadSettings();
 
     backgroundOn = ArtworkLoader::decode (PluginBinaryData::Background_png, PluginBinaryData::Background_pngSize);
     backgroundOff =

@@ -23,7 +23,7 @@ struct PresetWriter
 
     /** Replaces the file's content with the listing in one step; a failed write leaves the old
         file whole. True on success. */
-    static bool write (const BaseEditor& editor, const juce::File& file);
+    [[nodiscard]] static bool write (const BaseEditor& editor, const juce::File& file);
 };
 
 } // namespace QVT

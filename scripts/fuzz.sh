@@ -32,8 +32,13 @@ for target in "${targets[@]}"; do
     work="$build_dir/fuzz-corpus/$target"
     mkdir -p "$work" "fuzz/regressions/$target"
     echo "== $target: $seconds s"
-    # The settings target builds an editor, which wants a display.
-    if ! tests/common/run_on_own_display.sh "$build_dir/fuzz/nimbrel_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+    # The settings file is read without any component: its target runs with no display at all.
+    # The others run on a display of their own, as the test suite's replays do.
+    runner=(tests/common/run_on_own_display.sh)
+    if [ "$target" = settings_file ]; then
+        runner=(env -u DISPLAY)
+    fi
+    if ! "${runner[@]}" "$build_dir/fuzz/nimbrel_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="fuzz/regressions/$target/" \
         "$work" "fuzz/corpus/$target"; then
         failed+=("$target")

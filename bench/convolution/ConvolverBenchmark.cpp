@@ -1,9 +1,9 @@
-// The three-stage convolver with a 480033-sample response, one host block of H samples per call,
+// The multi-stage convolver with a 480033-sample response, one host block of H samples per call,
 // under both late-stage schedules, against zita-convolver configured for the same zero-latency
 // job (its worker threads are charged through the process CPU time).
 #include "BenchTiming.h"
 #include "TestSignals.h"
-#include "ThreeStageConvolver.h"
+#include "MultiStageConvolver.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
@@ -46,9 +46,9 @@ void threeStage (benchmark::State& state)
 {
     const auto h = static_cast<size_t> (state.range (0));
     const bool spread = state.range (1) != 0;
-    fftconvolver::ThreeStageConvolver conv;
-    conv.setSchedule (spread ? fftconvolver::ThreeStageConvolver::Schedule::spread
-                             : fftconvolver::ThreeStageConvolver::Schedule::whole);
+    fftconvolver::MultiStageConvolver conv;
+    conv.setSchedule (spread ? fftconvolver::MultiStageConvolver::Schedule::spread
+                             : fftconvolver::MultiStageConvolver::Schedule::whole);
     conv.init (h, tailSizeFor (h), response().data(), response().size());
 
     std::vector<float> out (h);

@@ -29,7 +29,7 @@
 
 namespace
 {
-using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
+using Schedule = fftconvolver::MultiStageConvolver::Schedule;
 
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;

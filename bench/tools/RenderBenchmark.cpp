@@ -102,16 +102,26 @@ void fileRoundTrip (benchmark::State& state)
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbrel-bench", "");
     folder.createDirectory();
     auto file = folder.getChildFile ("music.wav");
-    QVT::Cli::writeAudioFile (file, music(), rate, QVT::Cli::SampleFormat::int24);
+    // A round trip that fails measures nothing: the run reports the reason instead of a time.
+    auto error = QVT::Cli::writeAudioFile (file, music(), rate, QVT::Cli::SampleFormat::int24);
+    if (error.isNotEmpty())
+        state.SkipWithError (error.toRawUTF8()); // the loop is not entered
     for (auto _ : state)
     {
         QVT::Cli::AudioFileContents contents;
-        QVT::Cli::readAudioFile (file, contents);
-        QVT::Cli::writeAudioFile (folder.getChildFile ("copy.wav"), contents.samples, rate,
-                                  QVT::Cli::SampleFormat::int24);
+        error = QVT::Cli::readAudioFile (file, contents);
+        if (error.isEmpty())
+            error = QVT::Cli::writeAudioFile (folder.getChildFile ("copy.wav"), contents.samples, rate,
+                                              QVT::Cli::SampleFormat::int24);
+        if (error.isNotEmpty())
+        {
+            state.SkipWithError (error.toRawUTF8());
+            break;
+        }
     }
     folder.deleteRecursively();
-    realtimeCounter (state, seconds);
+    if (error.isEmpty())
+        realtimeCounter (state, seconds);
 }
 } // namespace
 

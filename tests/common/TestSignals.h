@@ -45,6 +45,42 @@ size_t firstMismatch (const std::vector<A>& actual, const std::vector<B>& expect
     return actual.size() == expected.size() ? none : n;
 }
 
+/** How far a signal is from a reference over samples [from, to) of every channel. */
+struct Difference
+{
+    double largest = 0.0; ///< the largest |a − b|
+    double peak = 0.0;    ///< the largest |b|, the reference's peak
+    /** The largest difference in parts of the reference's peak. */
+    double relative() const { return largest / peak; }
+};
+
+/** The comparison of two multichannel signals, a against the reference b: anything indexed as
+    signal[channel][sample] (vectors of channels, or views of an audio buffer), b's channel count. */
+template <typename Channels>
+Difference difference (const Channels& a, const Channels& b, size_t from, size_t to)
+{
+    Difference d;
+    for (size_t ch = 0; ch < b.size(); ++ch)
+        for (size_t n = from; n < to; ++n)
+        {
+            d.peak = std::max (d.peak, std::abs ((double)b[ch][n]));
+            d.largest = std::max (d.largest, std::abs ((double)a[ch][n] - (double)b[ch][n]));
+        }
+    return d;
+}
+
+/** The first of samples 0 .. length − 1 at which some channel of a differs from b's by more than
+    `rounding` (exactly, at 0), or `none`. Channels as for difference. */
+template <typename Channels>
+size_t firstDifference (const Channels& a, const Channels& b, size_t length, double rounding = 0.0)
+{
+    for (size_t n = 0; n < length; ++n)
+        for (size_t ch = 0; ch < b.size(); ++ch)
+            if (std::abs ((double)a[ch][n] - (double)b[ch][n]) > rounding)
+                return n;
+    return none;
+}
+
 /** y[n] = sum x[n − k]·h[k] in double, for n < x.size(): the O(N·M) oracle. */
 inline std::vector<double> directConvolution (const std::vector<float>& x, const std::vector<float>& h)
 {

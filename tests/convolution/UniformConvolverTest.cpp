@@ -1,22 +1,16 @@
 #include "AllocationCounter.h"
 #include "UniformConvolver.h"
-#include "TestSignals.h"
+#include "SignalAssertions.h"
 
 #include <gtest/gtest.h>
 
 using fftconvolver::UniformConvolver;
-using nimbrel::test::directConvolution;
-using nimbrel::test::noise;
-using nimbrel::test::runInCalls;
+using namespace nimbrel::test;
 
 namespace
 {
-void expectMatches (const std::vector<float>& actual, const std::vector<double>& expected, size_t from = 0)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    const auto at = nimbrel::test::firstMismatch (actual, expected, from, 2e-5);
-    ASSERT_EQ (at, nimbrel::test::none) << "sample " << at << ": " << actual[at] << ", not " << expected[at];
-}
+// Float convolution against the double-precision oracle, relative to 1 + |expected|.
+constexpr double tolerance = 2e-5;
 
 struct UniformCase
 {
@@ -40,7 +34,7 @@ TEST_P (UniformConvolverMatchesDirect, equalsTimeDomainConvolution)
 
     UniformConvolver conv;
     ASSERT_TRUE (conv.init (c.blockSize, ir.data(), ir.size()));
-    expectMatches (runInCalls (conv, x, c.calls), directConvolution (x, ir));
+    expectMatches (runInCalls (conv, x, c.calls), directConvolution (x, ir), tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P (Responses, UniformConvolverMatchesDirect,
@@ -93,7 +87,7 @@ TEST (UniformConvolver, updateMatchesNewResponseOnceHistoryHasPassed)
             EXPECT_EQ (allocations.count(), 0u);
         }
         const size_t settled = (switchAt / b + 1 + oldIr.size() / b) * b;
-        expectMatches (y, directConvolution (x, newIr), settled);
+        expectMatches (y, directConvolution (x, newIr), tolerance, settled);
     }
 }
 
@@ -150,5 +144,5 @@ TEST (UniformConvolver, resetReturnsToEmptyAndAllowsReuse)
 
     const auto x = noise (700, 52);
     ASSERT_TRUE (conv.init (32, ir.data(), ir.size()));
-    expectMatches (runInCalls (conv, x, {50}), directConvolution (x, ir));
+    expectMatches (runInCalls (conv, x, {50}), directConvolution (x, ir), tolerance);
 }

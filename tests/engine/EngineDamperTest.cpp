@@ -108,16 +108,7 @@ TEST (DamperSwitch, valueArrivingWithTheFirstBlockAfterPreparationIsSwitchedToAt
     const auto preparedWithIt = render (rate, 512, length, {}, 1.0f);
 
     auto worstAgainstPrepared = [&] (const Channels<double>& out)
-    {
-        double peak = 0, worst = 0;
-        for (size_t ch = 0; ch < 2; ++ch)
-            for (size_t n = from; n < length; ++n)
-            {
-                peak = std::max (peak, std::abs (preparedWithIt[ch][n]));
-                worst = std::max (worst, std::abs (preparedWithIt[ch][n] - out[ch][n]));
-            }
-        return worst / peak;
-    };
+    { return difference (out, preparedWithIt, from, length).relative(); };
 
     EXPECT_LT (worstAgainstPrepared (render (rate, 512, length, {{0, 1.0f}}, 0.0f)), 1e-9);
     EXPECT_GT (worstAgainstPrepared (render (rate, 512, length, {{1, 1.0f}}, 0.0f)), 1e-6)

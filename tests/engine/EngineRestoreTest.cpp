@@ -70,28 +70,6 @@ Channels<double> noiseFor (size_t length, size_t burst = ~size_t (0))
     return audio;
 }
 
-double worstRelative (const Channels<double>& a, const Channels<double>& b, size_t from, size_t to)
-{
-    double peak = 0, worst = 0;
-    for (size_t ch = 0; ch < 2; ++ch)
-        for (size_t n = from; n < to; ++n)
-        {
-            peak = std::max (peak, std::abs (b[ch][n]));
-            worst = std::max (worst, std::abs (a[ch][n] - b[ch][n]));
-        }
-    return worst / peak;
-}
-
-/** Largest magnitude of a − b over [from, to), both channels. */
-double largestDifference (const Channels<double>& a, const Channels<double>& b, size_t from, size_t to)
-{
-    double worst = 0;
-    for (size_t ch = 0; ch < 2; ++ch)
-        for (size_t n = from; n < to; ++n)
-            worst = std::max (worst, std::abs (a[ch][n] - b[ch][n]));
-    return worst;
-}
-
 const Values restored{1.0f, 0.1f, 9.0f, 1.0f, 1.0f}; // Damper 10, pre-delay 500 ms, all wet
 
 } // namespace
@@ -138,7 +116,7 @@ TEST (Restore, beforeAnyReverberationSoundsAsIfPreparedWithTheValues)
                            });
         for (auto& channel : audio)
             channel.erase (channel.begin(), channel.begin() + (ptrdiff_t)c.silence);
-        EXPECT_LT (worstRelative (audio, expected, 0, length), 1e-5);
+        EXPECT_LT (difference (audio, expected, 0, length).relative(), 1e-5);
     }
 }
 
@@ -176,8 +154,8 @@ TEST (Restore, whileReverberationSoundsSwitchesTheDamperWithoutTheWait)
 
     // No click: the new slot rises from silence, so its first millisecond stays far below the
     // difference it makes a second later.
-    const auto full = largestDifference (byRestore, plain, at + tenth + 24000, length);
-    EXPECT_LT (largestDifference (byRestore, plain, at, at + tenth + 48), 0.002 * full);
+    const auto full = difference (byRestore, plain, at + tenth + 24000, length).largest;
+    EXPECT_LT (difference (byRestore, plain, at, at + tenth + 48).largest, 0.002 * full);
 
     // A restored Mix glides from where it was while reverberation sounds, as a knob's would.
     Values mixOnly;
@@ -188,8 +166,8 @@ TEST (Restore, whileReverberationSoundsSwitchesTheDamperWithoutTheWait)
             if (start == at)
                 restore (*e, mixOnly);
         });
-    EXPECT_LT (largestDifference (mixed, plain, at, at + 24),
-               0.05 * largestDifference (mixed, plain, at + 4800, at + 9600));
+    EXPECT_LT (difference (mixed, plain, at, at + 24).largest,
+               0.05 * difference (mixed, plain, at + 4800, at + 9600).largest);
 }
 
 // A knob's damper change waits the same number of samples whatever blocks the host sends

@@ -77,11 +77,9 @@ private:
     fades in from zero, so the sample found lies a few samples after it starts. */
 inline size_t switchHeardAt (const Channels<double>& a, const Channels<double>& b)
 {
-    for (size_t n = 0; n < a[0].size(); ++n)
-        if (std::abs (a[0][n] - b[0][n]) > 1e-7 || std::abs (a[1][n] - b[1][n]) > 1e-7)
-            return n;
-    return none;
+    return firstDifference (a, b, a[0].size(), 1e-7);
 }
+
 /** `channels` copies of one signal. */
 template <typename Sample>
 Channels<Sample> copies (const std::vector<double>& signal, size_t channels)

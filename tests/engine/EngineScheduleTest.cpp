@@ -3,13 +3,15 @@
 // depend on it, down to the last bit.
 
 #include "EngineRig.h"
+#include "PartitionModel.h"
+#include "ir/ImpulseResponses.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace nimbrel::test;
-using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
+using Schedule = fftconvolver::MultiStageConvolver::Schedule;
 
 struct Hosting
 {
@@ -55,4 +57,25 @@ TEST (EngineSchedule, spreadLateStageGivesTheSameSamplesAcrossDamperSwitches)
     }
 }
 
+} // namespace
+
+namespace
+{
+// The tails' layout costs, by the operation-count model, at most 1.3 times the best non-uniform
+// partition of the longest tail at 32 to 256 and at 1024 samples. (At 512 the late partitions
+// stay at 8192, 1.35 times the best: partitions of 16384 would cost every slot more memory.)
+TEST (TailLayout, staysNearTheModelsBestPartition)
+{
+    namespace model = fftconvolver::PartitionModel;
+    const size_t length = QVT::IR::tail (48000, QVT::NimbrelDsp::numTails - 1).length;
+    for (int block : {32, 64, 128, 256, 1024})
+    {
+        SCOPED_TRACE (block);
+        const auto layout = QVT::NimbrelDsp::tailLayoutFor (48000.0, block);
+        double best = 0;
+        model::bestPartition ((size_t)block, length, &best);
+        EXPECT_LE (model::layoutFlops ((size_t)block, layout.frontBlocks, layout.lateBlock, length), 1.3 * best);
+        EXPECT_LE (layout.lateBlock, 16384u);
+    }
+}
 } // namespace

@@ -15,7 +15,7 @@ class EditorTest : public EditorFixture
 protected:
     void prepareEditor() override
     {
-        editor->menu.services.showMenu = [this] (const juce::PopupMenu&, QVT::DesktopServices::MenuResult)
+        editor->commands.services.showMenu = [this] (const juce::PopupMenu&, QVT::DesktopServices::MenuResult)
         { ++menusShown; };
     }
 
@@ -84,7 +84,7 @@ TEST_F (EditorTest, layoutMatchesTheArtworkAndKeepsItsSize)
 
 TEST_F (EditorTest, largestSizeDoublesTheWindowButNotTheLayout)
 {
-    editor->menu.setUiSize (QVT::Menu::sizeXXL);
+    editor->commands.setUiSize (QVT::MenuCommands::sizeXXL);
     editor->addToDesktop (0);
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
@@ -93,7 +93,7 @@ TEST_F (EditorTest, largestSizeDoublesTheWindowButNotTheLayout)
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1280, 264));
     EXPECT_EQ (editor->settingsButton.getBounds(), juce::Rectangle<int> (1234, 236, 23, 27));
     editor->removeFromDesktop();
-    editor->menu.setUiSize (QVT::Menu::sizeM);
+    editor->commands.setUiSize (QVT::MenuCommands::sizeM);
 }
 
 TEST_F (EditorTest, controlsAreBoundToTheirParameters)
@@ -127,14 +127,15 @@ TEST_F (EditorTest, linearDragCoversTheRangeInTheChosenDistance)
 
     struct DragCase
     {
-        QVT::Menu::MenuChoice sensitivity;
+        QVT::MenuCommands::MenuChoice sensitivity;
         int pixels;
     };
-    for (auto c : {DragCase{QVT::Menu::sensitivityNormal, 215}, DragCase{QVT::Menu::sensitivityMedium, 290},
-                   DragCase{QVT::Menu::sensitivityLow, 370}})
+    for (auto c :
+         {DragCase{QVT::MenuCommands::sensitivityNormal, 215}, DragCase{QVT::MenuCommands::sensitivityMedium, 290},
+          DragCase{QVT::MenuCommands::sensitivityLow, 370}})
     {
         SCOPED_TRACE (c.pixels);
-        editor->menu.setKnobSensitivity (c.sensitivity);
+        editor->commands.setKnobSensitivity (c.sensitivity);
         EXPECT_EQ (mix.getMouseDragSensitivity(), c.pixels);
 
         setParameter (*processor, QVT::Parameters::mix, 0.0f);
@@ -148,7 +149,7 @@ TEST_F (EditorTest, linearDragCoversTheRangeInTheChosenDistance)
     }
 
     // Right and up add up: 107 + 108 = 215 pixels.
-    editor->menu.setKnobSensitivity (QVT::Menu::sensitivityNormal);
+    editor->commands.setKnobSensitivity (QVT::MenuCommands::sensitivityNormal);
     setParameter (*processor, QVT::Parameters::mix, 0.0f);
     mouse.drag (centre, {centre.translated (107, -108)});
     EXPECT_DOUBLE_EQ (mix.getValue(), 1.0);
@@ -165,12 +166,12 @@ TEST_F (EditorTest, switchingKnobModeKeepsTheValue)
 {
     auto& delay = *editor->knobs[2];
     setParameter (*processor, QVT::Parameters::delay, 0.3f);
-    editor->menu.setKnobMode (QVT::Menu::knobCircular);
+    editor->commands.setKnobMode (QVT::MenuCommands::knobCircular);
     for (auto* knob : editor->knobs)
         EXPECT_EQ (knob->getSliderStyle(), juce::Slider::Rotary);
     EXPECT_NEAR (delay.getValue(), 0.3, 1e-6);
 
-    editor->menu.setKnobMode (QVT::Menu::knobLinear);
+    editor->commands.setKnobMode (QVT::MenuCommands::knobLinear);
     for (auto* knob : editor->knobs)
         EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
     EXPECT_NEAR (delay.getValue(), 0.3, 1e-6);
@@ -288,9 +289,9 @@ TEST_F (EditorTest, aboutPanelComesForwardAndGoesBackOnAClick)
     EXPECT_EQ (editor->getIndexOfChildComponent (&editor->about), 0);
     EXPECT_EQ (menusShown, 0);
 
-    editor->menu.handleMenuResult (QVT::Menu::showAbout);
+    editor->commands.perform (QVT::MenuCommands::showAbout);
     EXPECT_TRUE (aboutInFront());
-    editor->menu.handleMenuResult (QVT::Menu::showAbout);
+    editor->commands.perform (QVT::MenuCommands::showAbout);
     EXPECT_TRUE (aboutInFront());
     mouse.click (editor->about.versionLabel.getBounds().getCentre()); // the printed version hides it too
     EXPECT_FALSE (aboutInFront());

@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include "Menu.h"
 #include "PluginInfo.h"
 
 #include <NimbrelBuildInfo.h>
@@ -67,7 +68,7 @@ class MenuTest : public EditorFixture
 protected:
     void prepareEditor() override
     {
-        auto& services = editor->menu.services;
+        auto& services = editor->commands.services;
         services.openUrl = [this] (const juce::URL& url) { urls.add (url.toString (true)); };
         services.openFile = [this] (const juce::File& file) { files.add (file.getFullPathName()); };
         services.showMessage = [this] (const juce::String& title, const juce::String& text, juce::Component* associated)
@@ -96,7 +97,7 @@ protected:
 
 TEST_F (MenuTest, menuListsEveryItemWithTicksAtTheCurrentPreferences)
 {
-    editor->menu.show();
+    editor->showMenu();
     ASSERT_EQ (shownMenus.size(), 1u);
     const std::vector<Row> expected = {
         {0, 0, "Knob Mode", false, false, true, true},
@@ -126,16 +127,17 @@ TEST_F (MenuTest, menuListsEveryItemWithTicksAtTheCurrentPreferences)
 
 TEST_F (MenuTest, ticksFollowEveryCombinationOfPreferences)
 {
-    auto& menu = editor->menu;
+    auto& commands = editor->commands;
     for (int mode = 1; mode <= 2; ++mode)
         for (int sensitivity = 3; sensitivity <= 5; ++sensitivity)
             for (int size = 6; size <= 11; ++size)
             {
                 SCOPED_TRACE (juce::String (mode) + "/" + juce::String (sensitivity) + "/" + juce::String (size));
-                menu.setKnobMode ((QVT::Menu::MenuChoice)mode);
-                menu.setKnobSensitivity ((QVT::Menu::MenuChoice)sensitivity);
-                menu.setUiSize ((QVT::Menu::MenuChoice)size);
-                EXPECT_EQ (tickedIds (menu.createPopupMenu()), (std::vector<int>{mode, sensitivity, size}));
+                commands.setKnobMode ((QVT::MenuCommands::MenuChoice)mode);
+                commands.setKnobSensitivity ((QVT::MenuCommands::MenuChoice)sensitivity);
+                commands.setUiSize ((QVT::MenuCommands::MenuChoice)size);
+                EXPECT_EQ (tickedIds (QVT::Menu::create (commands.getSettings())),
+                           (std::vector<int>{mode, sensitivity, size}));
             }
     // The setters alone never write the file.
     EXPECT_FALSE (settingsFile().exists());
@@ -160,7 +162,7 @@ TEST_F (MenuTest, preferenceItemsApplyAndRewriteTheFile)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        editor->menu.show();
+        editor->showMenu();
         ASSERT_TRUE (pendingResult);
         pendingResult (c.id);
         EXPECT_EQ (settingsFile().loadFileAsString(), juce::String ("{\r\n  \"knob_mode\": \"") + c.mode +
@@ -173,7 +175,7 @@ TEST_F (MenuTest, preferenceItemsApplyAndRewriteTheFile)
 
     // Picking the item that is already ticked still rewrites the file.
     settingsFile().deleteFile();
-    editor->menu.handleMenuResult (QVT::Menu::sensitivityNormal);
+    editor->commands.perform (QVT::MenuCommands::sensitivityNormal);
     EXPECT_TRUE (settingsFile().existsAsFile());
 }
 
@@ -182,7 +184,7 @@ TEST_F (MenuTest, dismissedOrUnknownResultsDoNothing)
     for (int id : {0, -1, 17, 100})
     {
         SCOPED_TRACE (id);
-        editor->menu.show();
+        editor->showMenu();
         pendingResult (id);
     }
     EXPECT_FALSE (settingsFile().exists());
@@ -192,27 +194,27 @@ TEST_F (MenuTest, dismissedOrUnknownResultsDoNothing)
 
 TEST_F (MenuTest, actionItemsReachTheirTargets)
 {
-    auto& menu = editor->menu;
+    auto& commands = editor->commands;
 
-    menu.handleMenuResult (QVT::Menu::checkForUpdates);
+    commands.perform (QVT::MenuCommands::checkForUpdates);
     EXPECT_EQ (urls, juce::StringArray (QVT::BuildInfo::accountUrl));
 
-    menu.handleMenuResult (QVT::Menu::showAbout);
+    commands.perform (QVT::MenuCommands::showAbout);
     EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &editor->about);
 
-    menu.handleMenuResult (QVT::Menu::showInfo);
+    commands.perform (QVT::MenuCommands::showInfo);
     ASSERT_EQ (messages.size(), 1);
     EXPECT_TRUE (messages[0].startsWith ("NIMBREL|Plugin: NIMBREL\nVersion: 3.0.0 BUILD 336\nFormat: "));
     EXPECT_EQ (messageOwner, editor.get());
 
-    menu.handleMenuResult (QVT::Menu::savePresetFile);
+    commands.perform (QVT::MenuCommands::savePresetFile);
     EXPECT_TRUE (pendingFile);
     EXPECT_FALSE (settingsFile().exists());
 }
 
 TEST_F (MenuTest, openManualOpensTheFirstInstalledManualElseTheOnlineOne)
 {
-    EXPECT_EQ (QVT::Menu::getLocalManualFiles(),
+    EXPECT_EQ (QVT::MenuCommands::getLocalManualFiles(),
                juce::Array<juce::File> (juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
                                             .getChildFile ("Quorvath/Manuals/NIMBREL.pdf"),
                                         juce::File ("/usr/share/doc/nimbrel/NIMBREL.pdf")));
@@ -221,8 +223,8 @@ TEST_F (MenuTest, openManualOpensTheFirstInstalledManualElseTheOnlineOne)
     const auto root = testHome().getChildFile ("manuals");
     const auto makersFolder = root.getChildFile ("Quorvath/Manuals/NIMBREL.pdf");
     const auto docFolder = root.getChildFile ("doc/nimbrel/NIMBREL.pdf");
-    auto& menu = editor->menu;
-    menu.localManualFiles = {makersFolder, docFolder};
+    auto& commands = editor->commands;
+    commands.localManualFiles = {makersFolder, docFolder};
 
     struct Case
     {
@@ -251,7 +253,7 @@ TEST_F (MenuTest, openManualOpensTheFirstInstalledManualElseTheOnlineOne)
         urls.clear();
         files.clear();
 
-        menu.handleMenuResult (QVT::Menu::openManual);
+        commands.perform (QVT::MenuCommands::openManual);
         EXPECT_EQ (files, c.opensFile.isEmpty() ? juce::StringArray() : juce::StringArray (c.opensFile));
         EXPECT_EQ (urls, c.opensUrl.isEmpty() ? juce::StringArray() : juce::StringArray (c.opensUrl));
     }
@@ -260,8 +262,8 @@ TEST_F (MenuTest, openManualOpensTheFirstInstalledManualElseTheOnlineOne)
 
 TEST_F (MenuTest, answersArrivingAfterTheEditorClosedDoNothing)
 {
-    editor->menu.show();
-    editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
+    editor->showMenu();
+    editor->commands.perform (QVT::MenuCommands::savePresetFile);
     ASSERT_TRUE (pendingResult && pendingFile);
 
     editor.reset();

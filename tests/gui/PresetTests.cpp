@@ -14,8 +14,8 @@ class PresetTest : public EditorFixture
 protected:
     void prepareEditor() override
     {
-        editor->menu.services.chooseFileToSave = [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result)
-        { result (chosen); };
+        editor->commands.services.chooseFileToSave =
+            [this] (juce::FileChooser&, QVT::DesktopServices::FileResult result) { result (chosen); };
         chosen = testHome().getChildFile ("Documents/preset.h");
         chosen.getParentDirectory().createDirectory();
         chosen.deleteFile();
@@ -30,7 +30,7 @@ protected:
     /** Saves through the menu item, as the user does. */
     std::string save()
     {
-        editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
+        editor->commands.perform (QVT::MenuCommands::savePresetFile);
         juce::MemoryBlock bytes;
         chosen.loadFileAsData (bytes);
         return bytes.toString().toStdString();
@@ -85,7 +85,7 @@ TEST_F (PresetTest, aFailedWriteLeavesTheOldFileWhole)
 TEST_F (PresetTest, cancellingTheDialogWritesNothing)
 {
     chosen = juce::File();
-    editor->menu.handleMenuResult (QVT::Menu::savePresetFile);
+    editor->commands.perform (QVT::MenuCommands::savePresetFile);
     EXPECT_EQ (testHome().getChildFile ("Documents").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
                0);
 }

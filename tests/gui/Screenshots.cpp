@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include "Menu.h"
+
 #include <gtest/gtest.h>
 
 using namespace nimbrel::test;
@@ -87,7 +89,7 @@ TEST (Screenshots, openedMenu)
     ASSERT_TRUE (focus (*editor)) << "the editor's window never got the keyboard focus";
 
     // The real popup, as the settings button opens it.
-    editor->menu.show();
+    editor->showMenu();
     ASSERT_TRUE (pumpUntil ([&] { return openPopup (*editor) != nullptr; })) << "the settings menu never opened";
     auto picture = render (*openPopup (*editor));
     EXPECT_GT (picture.getHeight(), 100);
@@ -98,7 +100,7 @@ TEST (Screenshots, openedMenu)
 
     // One submenu on its own, to show how its ticks look.
     ASSERT_TRUE (focus (*editor)) << "the editor's window never got the keyboard focus back";
-    const auto built = editor->menu.createPopupMenu();
+    const auto built = QVT::Menu::create (editor->commands.getSettings());
     for (juce::PopupMenu::MenuItemIterator it (built); it.next();)
         if (it.getItem().text == "GUI Size")
             it.getItem().subMenu->showMenuAsync ({});

@@ -83,9 +83,9 @@ TEST_F (SettingsTest, filesThatSayNothingUsefulGiveTheDefaults)
         EXPECT_EQ (prefs.style, linear);
         EXPECT_EQ (prefs.dragPixels, 215);
         EXPECT_FLOAT_EQ (prefs.scale, 1.0f);
-        EXPECT_EQ (editor->menu.getKnobMode(), QVT::Menu::knobLinear);
-        EXPECT_EQ (editor->menu.getKnobSensitivity(), QVT::Menu::sensitivityNormal);
-        EXPECT_EQ (editor->menu.getUiSize(), QVT::Menu::sizeM);
+        EXPECT_EQ (editor->commands.getKnobMode(), QVT::MenuCommands::knobLinear);
+        EXPECT_EQ (editor->commands.getKnobSensitivity(), QVT::MenuCommands::sensitivityNormal);
+        EXPECT_EQ (editor->commands.getUiSize(), QVT::MenuCommands::sizeM);
         // Loading never writes: an absent file stays absent, a present one unchanged.
         if (content == nullptr)
             EXPECT_FALSE (settingsFile().getParentDirectory().exists());
@@ -126,7 +126,7 @@ TEST_F (SettingsTest, saveWritesTheThreeMembersInOrderAndDropsOthers)
     auto editor = makeEditor (*processor);
     EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.5f);
 
-    editor->menu.handleMenuResult (QVT::Menu::sensitivityMedium);
+    editor->commands.perform (QVT::MenuCommands::sensitivityMedium);
     EXPECT_EQ (
         fileText (settingsFile()),
         "{\r\n  \"knob_mode\": \"linear\",\r\n  \"knob_sensitivity\": \"medium\",\r\n  \"gui_size\": \"xl\"\r\n}");
@@ -141,7 +141,7 @@ TEST_F (SettingsTest, aFileWhereTheFolderBelongsIsReplacedByTheFolder)
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
     auto editor = makeEditor (*processor);
-    editor->menu.handleMenuResult (QVT::Menu::knobCircular);
+    editor->commands.perform (QVT::MenuCommands::knobCircular);
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (
         fileText (settingsFile()),
@@ -157,28 +157,28 @@ TEST_F (SettingsTest, aFailedSaveKeepsTheOldFile)
     {
         // The new content is longer than the limit, so its write stops part-way.
         FileSizeLimit limit (16);
-        editor->menu.handleMenuResult (QVT::Menu::sizeXXL);
+        editor->commands.perform (QVT::MenuCommands::sizeXXL);
     }
     EXPECT_EQ (settingsFile().loadFileAsString(), old);
     EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
     // The editor keeps working with what the user picked.
     EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 2.0f);
 
-    editor->menu.handleMenuResult (QVT::Menu::sizeXXL);
+    editor->commands.perform (QVT::MenuCommands::sizeXXL);
     EXPECT_TRUE (fileText (settingsFile()).find ("\"gui_size\": \"xxl\"") != std::string::npos);
 }
 
 TEST_F (SettingsTest, settingsPathCanBePointedElsewhere)
 {
     auto editor = makeEditor (*processor);
-    EXPECT_EQ (editor->menu.getSettingsPath(), settingsFile().getFullPathName());
-    EXPECT_EQ (QVT::Menu::getDefaultSettingsPath(),
+    EXPECT_EQ (editor->commands.getSettingsPath(), settingsFile().getFullPathName());
+    EXPECT_EQ (QVT::MenuCommands::getDefaultSettingsPath(),
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() +
                    "/Quorvath/settings.json");
 
     const auto elsewhere = testHome().getChildFile ("elsewhere/prefs.json");
-    editor->menu.setSettingsPath (elsewhere.getFullPathName());
-    editor->menu.handleMenuResult (QVT::Menu::sizeL);
+    editor->commands.setSettingsPath (elsewhere.getFullPathName());
+    editor->commands.perform (QVT::MenuCommands::sizeL);
     EXPECT_TRUE (elsewhere.existsAsFile());
     EXPECT_FALSE (settingsFile().exists());
     elsewhere.getParentDirectory().deleteRecursively();

@@ -4,7 +4,7 @@
 // closes the editor and leaves the host running. Every connection the process makes goes through
 // connect() below, which notes those to an X server (what strace -e connect would show).
 
-#include "HostedPlugin.h"
+#include "HostTestSupport.h"
 #include "MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -287,5 +287,4 @@ TEST_P (DisplayConnection, aLostDisplayClosesTheEditorAndTheHostGoesOn)
     plugin.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P (BuiltPlugins, DisplayConnection, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),
-                          [] (const auto& param) { return std::string (formatName (param.param)); });
+INSTANTIATE_TEST_SUITE_P (BuiltPlugins, DisplayConnection, allFormats, formatTestName);

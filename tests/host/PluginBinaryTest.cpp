@@ -1,5 +1,5 @@
 #include "ParameterTable.h"
-#include "HostedPlugin.h"
+#include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,9 @@
 
 using namespace nimbrel::test;
 
-class PluginBinary : public ::testing::TestWithParam<PluginFormat>
+class PluginBinary : public BuiltPluginTest
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto instance = loadBuiltPlugin (GetParam(), 48000.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
     static juce::StringArray parameterTexts (juce::AudioPluginInstance& plugin)
     {
         juce::StringArray texts;
@@ -131,19 +123,12 @@ TEST_P (PluginBinary, stateRoundTripsThroughTheHostInterface)
         juce::MidiBuffer midi;
         plugin.processBlock (buffer, midi);
     };
-    auto find = [] (juce::AudioPluginInstance& plugin, const char* name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (64) == name)
-                return p;
-        return static_cast<juce::AudioProcessorParameter*> (nullptr);
-    };
 
     auto source = load();
     ASSERT_NE (source, nullptr);
-    find (*source, QVT::Parameters::describe (QVT::Parameters::power).id)->setValueNotifyingHost (0.0f);
-    find (*source, QVT::Parameters::describe (QVT::Parameters::damper).id)->setValueNotifyingHost (1.0f);
-    find (*source, QVT::Parameters::describe (QVT::Parameters::mix).id)->setValueNotifyingHost (0.75f);
+    parameterNamed (*source, QVT::Parameters::describe (QVT::Parameters::power).id)->setValueNotifyingHost (0.0f);
+    parameterNamed (*source, QVT::Parameters::describe (QVT::Parameters::damper).id)->setValueNotifyingHost (1.0f);
+    parameterNamed (*source, QVT::Parameters::describe (QVT::Parameters::mix).id)->setValueNotifyingHost (0.75f);
     runOneBlock (*source);
 
     juce::MemoryBlock state;
@@ -155,10 +140,10 @@ TEST_P (PluginBinary, stateRoundTripsThroughTheHostInterface)
     runOneBlock (*target);
 
     EXPECT_EQ (parameterTexts (*target).joinIntoString (","), parameterTexts (*source).joinIntoString (","));
-    EXPECT_FLOAT_EQ (find (*target, QVT::Parameters::describe (QVT::Parameters::damper).id)->getValue(), 1.0f);
-    EXPECT_FLOAT_EQ (find (*target, QVT::Parameters::describe (QVT::Parameters::mix).id)->getValue(), 0.75f);
-    EXPECT_FLOAT_EQ (find (*target, QVT::Parameters::describe (QVT::Parameters::power).id)->getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (parameterNamed (*target, QVT::Parameters::describe (QVT::Parameters::damper).id)->getValue(),
+                     1.0f);
+    EXPECT_FLOAT_EQ (parameterNamed (*target, QVT::Parameters::describe (QVT::Parameters::mix).id)->getValue(), 0.75f);
+    EXPECT_FLOAT_EQ (parameterNamed (*target, QVT::Parameters::describe (QVT::Parameters::power).id)->getValue(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),
-                          [] (const auto& param) { return std::string (formatName (param.param)); });
+INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary, allFormats, formatTestName);

@@ -3,10 +3,11 @@
 // damper's knobWait after a knob move does not depend on the block sizes the host sends.
 
 #include "ParameterTable.h"
-#include "HostedPlugin.h"
+#include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -18,86 +19,12 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int knobWait = 49152; // samples a knob's damper change waits at 48 kHz
 constexpr int tenth = 4800;     // a switched slot is silent this long, then fades in over a second
-
-void setParameter (juce::AudioPluginInstance& plugin, const char* name, float normalisedValue)
-{
-    for (auto* p : plugin.getParameters())
-        if (p->getName (64) == name)
-            p->setValueNotifyingHost (normalisedValue);
-}
-
-/** Processes `audio` in place in blocks whose sizes come from `blocks` (the last repeats);
-    `before` runs ahead of each block with the block's first sample index. */
-void play (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, const std::vector<int>& blocks,
-           const std::function<void (int)>& before = {})
-{
-    juce::MidiBuffer midi;
-    int start = 0;
-    for (size_t k = 0; start < audio.getNumSamples(); ++k)
-    {
-        const int n = juce::jmin (blocks[juce::jmin (k, blocks.size() - 1)], audio.getNumSamples() - start);
-        if (before)
-            before (start);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, n);
-        plugin.processBlock (view, midi);
-        start += n;
-    }
-}
-
-juce::AudioBuffer<float> impulseAt (int length, int at)
-{
-    juce::AudioBuffer<float> audio (2, length);
-    audio.clear();
-    audio.setSample (0, at, 0.5f);
-    audio.setSample (1, at, 0.5f);
-    return audio;
-}
-
-juce::AudioBuffer<float> noise (int length)
-{
-    juce::AudioBuffer<float> audio (2, length);
-    juce::Random random (23);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int n = 0; n < length; ++n)
-            audio.setSample (ch, n, random.nextFloat() - 0.5f);
-    return audio;
-}
-
-/** Largest |a − b| over [from, to) of both channels, and the peak of |b| there. */
-std::pair<double, double> difference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from,
-                                      int to)
-{
-    double worst = 0, peak = 0;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int n = from; n < to; ++n)
-        {
-            worst = std::max (worst, (double)std::abs (a.getSample (ch, n) - b.getSample (ch, n)));
-            peak = std::max (peak, (double)std::abs (b.getSample (ch, n)));
-        }
-    return {worst, peak};
-}
-
-/** The first sample at which a and b differ by more than `rounding`, or -1. */
-int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float rounding = 0.0f)
-{
-    for (int n = 0; n < a.getNumSamples(); ++n)
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::abs (a.getSample (ch, n) - b.getSample (ch, n)) > rounding)
-                return n;
-    return -1;
-}
 } // namespace
 
-class PluginRestore : public ::testing::TestWithParam<PluginFormat>
+class PluginRestore : public BuiltPluginTest
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto instance = loadBuiltPlugin (GetParam(), rate, 1024, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
+    PluginRestore() { loadBlockSize = 1024; }
 
     /** A project saved by another instance: Damper 10, Mix 100 %, Pre-Delay 500 ms, or only the
         damper changed from the defaults. */
@@ -119,6 +46,22 @@ protected:
         juce::MemoryBlock state;
         source->getStateInformation (state);
         return state;
+    }
+
+    /** Runs ahead of a block with the instance and the block's first sample index. */
+    using Change = std::function<void (juce::AudioPluginInstance&, int)>;
+
+    /** The shared stereo noise played through a fresh instance prepared for the largest of
+        `blocks` (see play); unprocessed when the instance cannot be loaded. */
+    juce::AudioBuffer<float> playNoise (int length, const std::vector<int>& blocks, const Change& change)
+    {
+        auto audio = noiseBuffer (length, 23);
+        auto plugin = load();
+        if (plugin == nullptr)
+            return audio;
+        plugin->prepareToPlay (rate, *std::max_element (blocks.begin(), blocks.end()));
+        play (*plugin, audio, blocks, [&] (int start) { change (*plugin, start); });
+        return audio;
     }
 };
 
@@ -146,13 +89,11 @@ TEST_P (PluginRestore, restoreAfterTheFirstBlockSoundsAsIfRestoredFirst)
               if (start == 1024)
                   late->setStateInformation (state.getData(), (int)state.getSize());
           });
-    juce::AudioBuffer<float> heard (2, length);
-    for (int ch = 0; ch < 2; ++ch)
-        heard.copyFrom (ch, 0, audio, ch, 1024, length);
+    const auto heard = samplesFrom (audio, 1024);
 
-    const auto [worst, peak] = difference (heard, expected, 0, length);
-    ASSERT_GT (peak, 0.01);
-    EXPECT_LT (worst / peak, 1e-5) << "difference " << juce::Decibels::gainToDecibels (worst / peak, -300.0)
+    const auto d = difference (heard, expected, 0, length);
+    ASSERT_GT (d.peak, 0.01);
+    EXPECT_LT (d.relative(), 1e-5) << "difference " << juce::Decibels::gainToDecibels (d.relative(), -300.0)
                                    << " dB of the peak";
     EXPECT_EQ (heard.getMagnitude (0, 24000), 0.0f) << "nothing before the restored pre-delay, no dry signal";
 }
@@ -163,16 +104,7 @@ TEST_P (PluginRestore, restoreWhileReverberationSoundsSwitchesWithoutTheWait)
 {
     const auto state = project (true);
     const int at = 200 * 512, length = at + tenth + 48000 + 4800;
-    auto run = [&] (const std::function<void (juce::AudioPluginInstance&, int)>& change)
-    {
-        auto audio = noise (length);
-        auto plugin = load();
-        if (plugin == nullptr)
-            return audio;
-        plugin->prepareToPlay (rate, 512);
-        play (*plugin, audio, {512}, [&] (int start) { change (*plugin, start); });
-        return audio;
-    };
+    auto run = [&] (const Change& change) { return playNoise (length, {512}, change); };
     const auto plain = run ([] (auto&, int) {});
     const auto restored = run (
         [&] (juce::AudioPluginInstance& p, int start)
@@ -187,11 +119,11 @@ TEST_P (PluginRestore, restoreWhileReverberationSoundsSwitchesWithoutTheWait)
                 setParameter (p, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
         });
 
-    EXPECT_EQ (firstDifference (restored, plain), at + tenth + 1);
-    EXPECT_EQ (firstDifference (restored, turned), -1);
+    EXPECT_EQ (firstDifference (restored, plain), (size_t)(at + tenth + 1));
+    EXPECT_EQ (firstDifference (restored, turned), none);
     // No click: the first millisecond of the new slot stays far below what it makes a second later.
-    const auto later = difference (restored, plain, at + tenth + 24000, length).first;
-    EXPECT_LT (difference (restored, plain, 0, at + tenth + 48).first, 0.002 * later);
+    const auto later = difference (restored, plain, at + tenth + 24000, length).largest;
+    EXPECT_LT (difference (restored, plain, 0, at + tenth + 48).largest, 0.002 * later);
 }
 
 // A knob's damper change waits as many samples when the host changes its block size meanwhile.
@@ -201,25 +133,18 @@ TEST_P (PluginRestore, damperWaitLastsTheSameSamplesWhenTheBlockSizeChanges)
     const std::vector<int> blocks{8192, 1024, 1024, 1024, 1024, 1024, 1024, 8192};
     auto run = [&] (bool turn)
     {
-        auto audio = noise (length);
-        auto plugin = load();
-        if (plugin == nullptr)
-            return audio;
-        plugin->prepareToPlay (rate, 8192);
-        play (*plugin, audio, blocks,
-              [&] (int start)
-              {
-                  if (turn && start == at)
-                      setParameter (*plugin, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
-              });
-        return audio;
+        return playNoise (length, blocks,
+                          [&] (juce::AudioPluginInstance& p, int start)
+                          {
+                              if (turn && start == at)
+                                  setParameter (p, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
+                          });
     };
     // The switch sums the fading slots, which rounds differently from the one slot before it; the
     // new slot fades in from zero, so it passes that rounding a few samples after it starts.
-    const auto heard = firstDifference (run (true), run (false), 1e-6f), expected = at + knobWait + tenth + 1;
+    const auto heard = firstDifference (run (true), run (false), 1e-6), expected = (size_t)(at + knobWait + tenth + 1);
     EXPECT_GE (heard, expected);
     EXPECT_LT (heard, expected + 48) << "the wait ended " << heard - expected << " samples late";
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PluginRestore, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),
-                          [] (const auto& param) { return std::string (formatName (param.param)); });
+INSTANTIATE_TEST_SUITE_P (Formats, PluginRestore, allFormats, formatTestName);

@@ -45,5 +45,5 @@ void drawDecayCurves (juce::Graphics& g, const std::vector<std::vector<float>>& 
 
 /** Writes the image as PNG beside the target and moves it into place; an empty string or a
     one-line reason. */
-juce::String savePng (const juce::Image& image, const juce::File& file);
+[[nodiscard]] juce::String savePng (const juce::Image& image, const juce::File& file);
 } // namespace nimbrel::plot

@@ -15,14 +15,14 @@ public:
 
     /** Writes every image into a folder (created when missing) and, when the file is not empty,
         the contact sheet. Returns false when a file cannot be written. */
-    bool writeAll (const juce::File& folder, const juce::File& contactSheet) const;
+    [[nodiscard]] bool writeAll (const juce::File& folder, const juce::File& contactSheet) const;
 
     /** Writes the editor at rest, lit and unlit, as panel.png and panel-off.png into a folder
         (created when missing). Returns false when a file cannot be written. */
-    bool writePanels (const juce::File& folder) const;
+    [[nodiscard]] bool writePanels (const juce::File& folder) const;
 
     /** Writes the application icon, `size` pixels square. Returns false when it cannot. */
-    static bool writeIcon (const juce::File& file, int size);
+    [[nodiscard]] static bool writeIcon (const juce::File& file, int size);
 
 private:
     const Lettering& lettering;

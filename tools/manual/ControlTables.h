@@ -7,6 +7,6 @@ namespace nimbrel::manual
 /** Writes controls.md into `folder`: what the host and the editor show for the continuous controls
     at every tenth of their travel, made by the parameters' own text functions. An empty string or
     the reason it failed. */
-juce::String writeControlTables (const juce::File& folder);
+[[nodiscard]] juce::String writeControlTables (const juce::File& folder);
 
 } // namespace nimbrel::manual

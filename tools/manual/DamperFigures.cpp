@@ -59,6 +59,8 @@ QVT::Cli::RenderOutcome renderResponse (int damper)
 
 juce::String writeDamperFigures (const juce::File& folder)
 {
+    // The control's name as the panel and the host show it.
+    const juce::String name = QVT::Parameters::describe (QVT::Parameters::damper).id;
     juce::String table, pages;
     for (int damper = 1; damper <= 10; ++damper)
     {
@@ -69,7 +71,7 @@ juce::String writeDamperFigures (const juce::File& folder)
 
         if (damper == 1)
         {
-            table << "| Damper | Nominal |";
+            table << "| " << name << " | Nominal |";
             for (auto& band : bands)
                 table << " " << plot::bandName (band.centreHz) << " |";
             table << "\n|---:|---:|" << juce::String::repeatedString ("---:|", (int)bands.size()) << "\n";
@@ -83,11 +85,11 @@ juce::String writeDamperFigures (const juce::File& folder)
         const auto stem = "damper-" + twoDigits (damper);
         const auto decayFile = folder.getChildFile (stem + "-decay.png");
         const auto spectrogramFile = folder.getChildFile (stem + "-spectrogram.png");
-        auto error = writePlate (decayFile, "Damper " + juce::String (damper) + ": energy decay per octave band",
+        auto error = writePlate (decayFile, name + " " + juce::String (damper) + ": energy decay per octave band",
                                  [&] (juce::Graphics& g, juce::Rectangle<int> area)
                                  { plot::drawBandDecays (g, bands, sampleRate, area); });
         if (error.isEmpty())
-            error = writePlate (spectrogramFile, "Damper " + juce::String (damper) + ": spectrogram",
+            error = writePlate (spectrogramFile, name + " " + juce::String (damper) + ": spectrogram",
                                 [&] (juce::Graphics& g, juce::Rectangle<int> area)
                                 {
                                     plot::drawSpectrogram (g, outcome.output, sampleRate,
@@ -97,15 +99,16 @@ juce::String writeDamperFigures (const juce::File& folder)
         if (error.isNotEmpty())
             return error;
 
-        pages << "\n### Damper " << damper << " {.damper}\n\n"
+        pages << "\n### " << name << " " << damper << " {.damper}\n\n"
               << "Nominal decay time " << nominal << "; measured from 125 Hz to 8 kHz: ";
         juce::StringArray times;
         for (auto& band : bands)
             times.add (plot::secondsText (band.decaySeconds));
         pages << times.joinIntoString (", ") << ".\n\n"
-              << "![Damper " << damper << ": energy decay per octave band](" << relativePath (decayFile) << ")\n\n"
-              << "![Damper " << damper << ": spectrogram of the impulse response](" << relativePath (spectrogramFile)
-              << ")\n";
+              << "![" << name << " " << damper << ": energy decay per octave band](" << relativePath (decayFile)
+              << ")\n\n"
+              << "![" << name << " " << damper << ": spectrogram of the impulse response]("
+              << relativePath (spectrogramFile) << ")\n";
     }
     table << "\n: Decay time (to -60 dB) per octave band, measured on the impulse response at 48 kHz.\n";
 

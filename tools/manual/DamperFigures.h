@@ -9,6 +9,6 @@ namespace nimbrel::manual
     spectrogram plate per setting (damper-NN-decay.png, damper-NN-spectrogram.png) and the
     Markdown that shows them with the measured times (dampers.md). An empty string or the reason
     it failed. */
-juce::String writeDamperFigures (const juce::File& folder);
+[[nodiscard]] juce::String writeDamperFigures (const juce::File& folder);
 
 } // namespace nimbrel::manual

@@ -80,9 +80,10 @@ int runDemo (const Settings& settings)
 
     Settings defaults;
     Settings damper10;
-    damper10.parameterTexts.emplace_back (Parameters::describe (Parameters::damper).id, "10");
+    const juce::String damperId = Parameters::describe (Parameters::damper).id;
+    damper10.parameterTexts.emplace_back (damperId, "10");
     const std::pair<const Settings*, juce::String> renders[] = {{&defaults, "Default settings"},
-                                                                {&damper10, "Damper 10"}};
+                                                                {&damper10, damperId + " 10"}};
     {
         ProgressBar bar;
         for (int r = 0; r < 2; ++r)

@@ -25,8 +25,8 @@ using Progress = std::function<void (double)>;
     first, then the parameter texts in order, preparation at the input's rate and the settings'
     block size, then the input followed by the tail (the settings' tail, or long enough for the
     chosen damper to die away). Mono input is rendered mono-to-stereo. */
-RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, double sampleRate,
-                                      const Settings& settings, const Progress& progress = {});
+[[nodiscard]] RenderOutcome renderThroughProcessor (const juce::AudioBuffer<float>& input, double sampleRate,
+                                                    const Settings& settings, const Progress& progress = {});
 
 /** Peak and RMS over all channels, in dB relative to full scale (-inf for silence). */
 double peakDecibels (const juce::AudioBuffer<float>& buffer);

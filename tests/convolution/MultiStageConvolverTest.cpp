@@ -1,23 +1,17 @@
 #include "AllocationCounter.h"
-#include "TestSignals.h"
-#include "ThreeStageConvolver.h"
+#include "MultiStageConvolver.h"
+#include "SignalAssertions.h"
 
 #include <gtest/gtest.h>
 
-using fftconvolver::ThreeStageConvolver;
-using Schedule = fftconvolver::ThreeStageConvolver::Schedule;
-using nimbrel::test::directConvolution;
-using nimbrel::test::noise;
-using nimbrel::test::runInCalls;
+using fftconvolver::MultiStageConvolver;
+using Schedule = fftconvolver::MultiStageConvolver::Schedule;
+using namespace nimbrel::test;
 
 namespace
 {
-void expectMatches (const std::vector<float>& actual, const std::vector<double>& expected, size_t from = 0)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    const auto at = nimbrel::test::firstMismatch (actual, expected, from, 5e-5);
-    ASSERT_EQ (at, nimbrel::test::none) << "sample " << at << ": " << actual[at] << ", not " << expected[at];
-}
+// Float convolution against the double-precision oracle, relative to 1 + |expected|.
+constexpr double tolerance = 5e-5;
 
 std::vector<float> impulseAt (size_t position)
 {
@@ -33,6 +27,7 @@ struct TwoStageCase
     size_t irLen;
     size_t head, tail;
     std::vector<size_t> calls;
+    size_t front = 0; // front blocks, one bit each
 };
 
 // Each case runs under both late-stage schedules: both must equal the direct convolution, and
@@ -56,19 +51,19 @@ TEST_P (TwoStageMatchesDirect, equalsTimeDomainConvolutionUnderBothSchedules)
     std::vector<float> outputs[2];
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
-        ThreeStageConvolver conv;
+        MultiStageConvolver conv;
         conv.setSchedule (schedule);
-        ASSERT_TRUE (conv.init (c.head, c.tail, ir.data(), ir.size()));
+        ASSERT_TRUE (conv.init (c.head, c.tail, ir.data(), ir.size(), c.front));
         outputs[schedule == Schedule::spread] = runInCalls (conv, x, c.calls);
     }
-    expectMatches (outputs[0], directConvolution (x, ir));
+    expectMatches (outputs[0], directConvolution (x, ir), tolerance);
     EXPECT_EQ (outputs[0], outputs[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Responses, TwoStageMatchesDirect,
     ::testing::Values (TwoStageCase{"headOnly", {}, T, H, T, {1, 7, H + 3}},
-                       TwoStageCase{"middleWithOneSample", {}, T + 1, H, T, {H, 1, 2 * T + 5}},
+                       TwoStageCase{"secondHeadBlockOfOneSample", {}, T + 1, H, T, {H, 1, 2 * T + 5}},
                        TwoStageCase{"lateWithOneSample", {}, 2 * T + 1, H, T, {7, H + 3, T}},
                        TwoStageCase{
                            "impulseInsideLateStage", impulseAt (2 * T + 5), 0, H, T, {1, 7, H, H + 3, T, 3 * T + 5}},
@@ -76,13 +71,17 @@ INSTANTIATE_TEST_SUITE_P (
                        TwoStageCase{"sizesGivenTheWrongWayRound", {}, 3 * T + 17, T, H, {H + 3}},
                        TwoStageCase{"sizesRoundedUp", {}, 5 * T, 12, 100, {100, 3}},
                        TwoStageCase{"tailOnlyTwiceHead", {}, 700, 64, 128, {1, 63, 300}},
-                       TwoStageCase{"headEqualsTail", {}, 700, 64, 64, {5, 64, 129}}),
+                       TwoStageCase{"headEqualsTail", {}, 700, 64, 64, {5, 64, 129}},
+                       TwoStageCase{"frontOfFourStages", {}, 6 * T + 17, H, T, {1, 7, H + 3, T}, 4 * H},
+                       TwoStageCase{"twoFrontsOfFiveStages", {}, 5 * T + 9, 8, T, {1, 5, 8, 11, T + 2}, 16 | 64},
+                       TwoStageCase{"frontCoveringTheResponse", {}, T + 3, H, T, {3, H, 2 * H + 1}, 2 * H},
+                       TwoStageCase{"frontBlocksOutsideTheLayoutIgnored", {}, 3 * T, H, T, {H}, H | T | 2 * T}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST (ThreeStageConvolver, refusesZeroBlockSizes)
+TEST (MultiStageConvolver, refusesZeroBlockSizes)
 {
     const auto ir = noise (100, 1);
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     EXPECT_FALSE (conv.init (0, 8192, ir.data(), ir.size()));
     EXPECT_FALSE (conv.init (64, 0, ir.data(), ir.size()));
     EXPECT_TRUE (conv.init (64, 8192, ir.data(), 0));
@@ -92,7 +91,7 @@ TEST (ThreeStageConvolver, refusesZeroBlockSizes)
 // half done) with longer, shorter and silenced tails, some in quick succession. Both schedules,
 // with immediate and with deferred updates and with shared spectra pointed at, must stay
 // bit-identical, including host blocks longer than a whole window.
-TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
+TEST (MultiStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 {
     const auto longest = noise (9 * T + 3, 71);
     const auto shorter = noise (4 * T + 50, 72);
@@ -101,7 +100,7 @@ TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     const auto x = noise (60 * T, 74);
     const std::vector<size_t> calls{3, H, 200, 1, T, 5 * T + 7, 33, 2 * H, 17};
 
-    fftconvolver::ThreeStageSpectra spectra[3];
+    fftconvolver::MultiStageSpectra spectra[3];
     const std::vector<float>* responses[3] = {&shorter, &headOnly, &longest};
     for (size_t r = 0; r < 3; ++r)
         ASSERT_TRUE (spectra[r].build (H, T, responses[r]->data(), responses[r]->size()));
@@ -123,7 +122,7 @@ TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
     std::vector<std::vector<float>> outputs;
     for (const auto& variant : variants)
     {
-        ThreeStageConvolver conv;
+        MultiStageConvolver conv;
         conv.setSchedule (variant.schedule);
         if (variant.load == Load::useResponse)
         {
@@ -163,7 +162,7 @@ TEST (ThreeStageConvolver, schedulesAgreeSampleBySampleAcrossUpdates)
 // each output must equal, to the bit, a convolver of its own, across ragged calls (that cross
 // head blocks) and switches to other responses, under both schedules (the spread one leaves
 // transforms half done between calls). Building against an owner of another layout is refused.
-TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
+TEST (MultiStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOwn)
 {
     const auto x = noise (40 * T, 77);
     const auto otherInput = noise (40 * T, 88);
@@ -171,7 +170,7 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
     // The channels' responses differ in length, in every stage, either way round.
     std::vector<float> responses[2][2] = {{noise (5 * T + 9, 78), noise (7 * T + 9, 79)},
                                           {noise (3 * T + 1, 80), noise (T + H + 3, 87)}};
-    fftconvolver::ThreeStageSpectra spectra[2][2];
+    fftconvolver::MultiStageSpectra spectra[2][2];
     for (size_t r = 0; r < 2; ++r)
         for (size_t ch = 0; ch < 2; ++ch)
             spectra[r][ch].build (H, T, responses[r][ch].data(), responses[r][ch].size());
@@ -181,7 +180,7 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
         fftconvolver::ConvolverScratch scratch;
-        ThreeStageConvolver owner, reader, other, alone[2], otherAlone;
+        MultiStageConvolver owner, reader, other, alone[2], otherAlone;
         ASSERT_TRUE (owner.initHistory (H, T, longest, nullptr, &scratch));
         ASSERT_FALSE (reader.initHistory (H, T, longest + T, &owner, &scratch));
         ASSERT_FALSE (reader.initHistory (2 * H, T, longest, &owner, &scratch));
@@ -192,7 +191,7 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
         otherAlone.init (H, T, responses[0][1].data(), longest);
         otherAlone.update (responses[0][0].data(), silence.data(), responses[0][0].size());
         otherAlone.setSchedule (schedule);
-        ThreeStageConvolver* shared[2] = {&owner, &reader};
+        MultiStageConvolver* shared[2] = {&owner, &reader};
         for (size_t ch = 0; ch < 2; ++ch)
         {
             alone[ch].init (H, T, responses[0][1].data(), longest);
@@ -233,11 +232,48 @@ TEST (ThreeStageConvolver, convolverReadingAnothersInputHistoryMatchesOneOfItsOw
     }
 }
 
-TEST (ThreeStageConvolver, switchingScheduleMidStreamKeepsTheOutput)
+// A response shorter than a head block (a stereo response's short part, both channels read one
+// input history): the owner's history holds one block's spectrum, and within one call the owner
+// starts the next block before the reader has finished the last. The reader must still match a
+// convolver of its own, to the bit.
+TEST (MultiStageConvolver, readerOfAHistoryShorterThanTwoBlocksMatchesOneOfItsOwn)
+{
+    const auto x = noise (12 * H, 91);
+    const std::vector<float> responses[2] = {noise (H / 2 + 3, 92), noise (H - 1, 93)};
+    const std::vector<size_t> calls{H - 5, 7, H, 3};
+    fftconvolver::ConvolverScratch scratch;
+    MultiStageConvolver owner, reader, alone[2];
+    ASSERT_TRUE (owner.initHistory (H, T, H, nullptr, &scratch));
+    ASSERT_TRUE (reader.initHistory (H, T, H, &owner, &scratch));
+    MultiStageConvolver* shared[2] = {&owner, &reader};
+    fftconvolver::MultiStageSpectra spectra[2];
+    std::vector<float> expected[2], actual[2];
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        ASSERT_TRUE (spectra[ch].build (H, T, responses[ch].data(), responses[ch].size()));
+        ASSERT_TRUE (shared[ch]->useResponse (spectra[ch]));
+        ASSERT_TRUE (alone[ch].init (H, T, responses[ch].data(), responses[ch].size()));
+        expected[ch].assign (x.size(), 0.0f), actual[ch].assign (x.size(), 0.0f);
+    }
+    for (size_t call = 0, pos = 0; pos < x.size(); ++call)
+    {
+        const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            alone[ch].process (x.data() + pos, expected[ch].data() + pos, n);
+            shared[ch]->process (x.data() + pos, actual[ch].data() + pos, n);
+        }
+        pos += n;
+    }
+    EXPECT_EQ (actual[0], expected[0]);
+    EXPECT_EQ (actual[1], expected[1]);
+}
+
+TEST (MultiStageConvolver, switchingScheduleMidStreamKeepsTheOutput)
 {
     const auto ir = noise (6 * T, 75);
     const auto x = noise (30 * T, 76);
-    ThreeStageConvolver reference, switching;
+    MultiStageConvolver reference, switching;
     reference.init (H, T, ir.data(), ir.size());
     switching.init (H, T, ir.data(), ir.size());
 
@@ -255,7 +291,7 @@ TEST (ThreeStageConvolver, switchingScheduleMidStreamKeepsTheOutput)
 // With a silent fallback, a response shorter than T leaves only the head stage: once the results
 // precalculated with the old response have been added, the output is the new response's
 // convolution.
-TEST (ThreeStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
+TEST (MultiStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
 {
     const auto oldIr = noise (5 * T, 81);
     const auto newIr = noise (T / 2, 82);
@@ -263,40 +299,40 @@ TEST (ThreeStageConvolver, shortUpdateSilencesLaterStagesThroughFallback)
     const auto x = noise (20 * T, 83);
     const size_t switchAt = 3 * T + 40;
 
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     conv.init (H, T, oldIr.data(), oldIr.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), switchAt);
     ASSERT_TRUE (conv.update (newIr.data(), silence.data(), newIr.size()));
     conv.process (x.data() + switchAt, y.data() + switchAt, x.size() - switchAt);
 
-    expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
+    expectMatches (y, directConvolution (x, newIr), tolerance, switchAt + 3 * T);
 }
 
-TEST (ThreeStageConvolver, updateWithSameLengthMatchesNewResponse)
+TEST (MultiStageConvolver, updateWithSameLengthMatchesNewResponse)
 {
     const auto oldIr = noise (5 * T, 84);
     const auto newIr = noise (5 * T, 85);
     const auto x = noise (20 * T, 86);
     const size_t switchAt = 2 * T + 5;
 
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     conv.init (H, T, oldIr.data(), oldIr.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), switchAt);
     conv.update (newIr.data(), newIr.data(), newIr.size());
     conv.process (x.data() + switchAt, y.data() + switchAt, x.size() - switchAt);
 
-    expectMatches (y, directConvolution (x, newIr), switchAt + 3 * T);
+    expectMatches (y, directConvolution (x, newIr), tolerance, switchAt + 3 * T);
 }
 
-TEST (ThreeStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
+TEST (MultiStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
 {
     const auto ir = noise (3 * T, 91);
     const auto other = noise (3 * T + 1, 92);
     const auto x = noise (10 * T, 93);
 
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     conv.init (H, T, ir.data(), ir.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), 2 * T + 3);
@@ -304,21 +340,21 @@ TEST (ThreeStageConvolver, emptyTooLongOrMismatchedUpdateChangesNothing)
     EXPECT_FALSE (conv.update (other.data(), other.data(), other.size()));
     EXPECT_TRUE (conv.deferUpdate (other.data(), other.data(), 0));
     EXPECT_FALSE (conv.deferUpdate (other.data(), other.data(), other.size()));
-    fftconvolver::ThreeStageSpectra tooLong, otherLayout;
+    fftconvolver::MultiStageSpectra tooLong, otherLayout;
     tooLong.build (H, T, other.data(), other.size());
     otherLayout.build (2 * H, T, ir.data(), ir.size());
     EXPECT_FALSE (conv.useResponse (tooLong));
     EXPECT_FALSE (conv.useResponse (otherLayout));
     conv.process (x.data() + 2 * T + 3, y.data() + 2 * T + 3, x.size() - 2 * T - 3);
 
-    expectMatches (y, directConvolution (x, ir));
+    expectMatches (y, directConvolution (x, ir), tolerance);
 }
 
-TEST (ThreeStageConvolver, resetEmptiesAndAllowsReinit)
+TEST (MultiStageConvolver, resetEmptiesAndAllowsReinit)
 {
     const auto ir = noise (4 * T, 94);
     const auto x = noise (6 * T, 95);
-    ThreeStageConvolver conv;
+    MultiStageConvolver conv;
     conv.init (H, T, ir.data(), ir.size());
     std::vector<float> y (x.size());
     conv.process (x.data(), y.data(), 2 * T + 9); // leaves late work pending
@@ -328,10 +364,10 @@ TEST (ThreeStageConvolver, resetEmptiesAndAllowsReinit)
     EXPECT_EQ (std::vector<float> (y.begin(), y.begin() + 100), std::vector<float> (100, 0.0f));
 
     ASSERT_TRUE (conv.init (H, T, ir.data(), ir.size()));
-    expectMatches (runInCalls (conv, x, {37}), directConvolution (x, ir));
+    expectMatches (runInCalls (conv, x, {37}), directConvolution (x, ir), tolerance);
 }
 
-TEST (ThreeStageConvolver, processAndUpdateAllocateNothing)
+TEST (MultiStageConvolver, processAndUpdateAllocateNothing)
 {
     const auto ir = noise (6 * T + 5, 96);
     const auto shorter = noise (T + 3, 97);
@@ -340,7 +376,7 @@ TEST (ThreeStageConvolver, processAndUpdateAllocateNothing)
 
     for (auto schedule : {Schedule::whole, Schedule::spread})
     {
-        ThreeStageConvolver conv;
+        MultiStageConvolver conv;
         conv.setSchedule (schedule);
         conv.init (H, T, ir.data(), ir.size());
         std::vector<float> y (x.size());
@@ -363,61 +399,66 @@ TEST (ThreeStageConvolver, processAndUpdateAllocateNothing)
 // input differs from it: one is given a faded input, one is restarted between calls in the middle
 // of a window (its input before then counts as silence). Each must equal, to the bit, a convolver
 // of its own history fed the same input, under both schedules.
-TEST (ThreeStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHistories)
+TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHistories)
 {
     const auto x = noise (30 * T, 91);
     const auto response = noise (6 * T + 5, 92);
-    fftconvolver::ThreeStageSpectra spectra;
-    spectra.build (H, T, response.data(), response.size());
-    const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
-
-    // The faded input: whole until fadeStart, then down to silence over three windows.
-    const size_t fadeStart = 5 * T + 7, fadeLength = 3 * T, restartFrom = 11 * T + 3 * H + 5;
-    std::vector<float> faded (x.size());
-    for (size_t n = 0; n < x.size(); ++n)
+    for (size_t front : {size_t (0), 4 * H})
     {
-        const double g = n < fadeStart ? 1.0 : std::max (0.0, 1.0 - (double)(n - fadeStart) / (double)fadeLength);
-        faded[n] = (float)(g * x[n]);
-    }
+        SCOPED_TRACE (front == 0 ? "two stages" : "with a front");
+        fftconvolver::MultiStageSpectra spectra;
+        spectra.build (H, T, response.data(), response.size(), front);
+        const std::vector<size_t> calls{3, H, 1, H - 1, 7, 2, H, 13};
 
-    for (auto schedule : {Schedule::whole, Schedule::spread})
-    {
-        SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
-        fftconvolver::ConvolverScratch scratch;
-        ThreeStageConvolver history, fading, restarted, fadingAlone, restartedAlone;
-        ASSERT_TRUE (history.initLateHistory (H, T, response.size(), &scratch));
-        ASSERT_FALSE (fading.initSharedLate (H, T, response.size() + T, history, fadeLength, &scratch));
-        ASSERT_TRUE (fading.initSharedLate (H, T, response.size(), history, fadeLength, &scratch));
-        ASSERT_TRUE (restarted.initSharedLate (H, T, response.size(), history, fadeLength, &scratch));
-        ASSERT_TRUE (fadingAlone.initHistory (H, T, response.size()));
-        ASSERT_TRUE (restartedAlone.initHistory (H, T, response.size()));
-        for (auto* c : {&history, &fading, &restarted, &fadingAlone, &restartedAlone})
-            c->setSchedule (schedule);
-        for (auto* c : {&fading, &restarted, &fadingAlone, &restartedAlone})
-            c->useResponse (spectra);
-
-        std::vector<float> out[4], ignored (H), silence (H, 0.0f);
-        for (auto& o : out)
-            o.assign (x.size(), 0.0f);
-        size_t restartAt = 0;
-        for (size_t pos = 0, call = 0; pos < x.size(); ++call)
+        // The faded input: whole until fadeStart, then down to silence over three windows.
+        const size_t fadeStart = 5 * T + 7, fadeLength = 3 * T, restartFrom = 11 * T + 3 * H + 5;
+        std::vector<float> faded (x.size());
+        for (size_t n = 0; n < x.size(); ++n)
         {
-            const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
-            if (restartAt == 0 && pos >= restartFrom)
-            {
-                restarted.restartInput();
-                restartAt = pos;
-            }
-            history.process (x.data() + pos, nullptr, n);
-            fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
-            restarted.process (x.data() + pos, out[1].data() + pos, n);
-            fadingAlone.process (faded.data() + pos, out[2].data() + pos, n);
-            restartedAlone.process (restartAt == 0 ? silence.data() : x.data() + pos, out[3].data() + pos, n);
-            pos += n;
+            const double g = n < fadeStart ? 1.0 : std::max (0.0, 1.0 - (double)(n - fadeStart) / (double)fadeLength);
+            faded[n] = (float)(g * x[n]);
         }
-        EXPECT_EQ (out[0], out[2]);
-        EXPECT_TRUE (std::equal (out[1].begin() + (long)restartAt, out[1].end(), out[3].begin() + (long)restartAt))
-            << "after the restart at " << restartAt;
-        EXPECT_NE (out[0][fadeStart + 4 * T], 0.0f) << "the fade is heard";
+
+        for (auto schedule : {Schedule::whole, Schedule::spread})
+        {
+            SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
+            fftconvolver::ConvolverScratch scratch;
+            MultiStageConvolver history, fading, restarted, fadingAlone, restartedAlone;
+            ASSERT_TRUE (history.initLateHistory (H, T, response.size(), &scratch));
+            ASSERT_FALSE (fading.initSharedLate (H, T, response.size() + T, history, fadeLength, &scratch));
+            ASSERT_TRUE (fading.initSharedLate (H, T, response.size(), history, fadeLength, &scratch, nullptr, front));
+            ASSERT_TRUE (
+                restarted.initSharedLate (H, T, response.size(), history, fadeLength, &scratch, nullptr, front));
+            ASSERT_TRUE (fadingAlone.initHistory (H, T, response.size(), nullptr, nullptr, nullptr, front));
+            ASSERT_TRUE (restartedAlone.initHistory (H, T, response.size(), nullptr, nullptr, nullptr, front));
+            for (auto* c : {&history, &fading, &restarted, &fadingAlone, &restartedAlone})
+                c->setSchedule (schedule);
+            for (auto* c : {&fading, &restarted, &fadingAlone, &restartedAlone})
+                c->useResponse (spectra);
+
+            std::vector<float> out[4], ignored (H), silence (H, 0.0f);
+            for (auto& o : out)
+                o.assign (x.size(), 0.0f);
+            size_t restartAt = 0;
+            for (size_t pos = 0, call = 0; pos < x.size(); ++call)
+            {
+                const size_t n = std::min (calls[call % calls.size()], x.size() - pos);
+                if (restartAt == 0 && pos >= restartFrom)
+                {
+                    restarted.restartInput();
+                    restartAt = pos;
+                }
+                history.process (x.data() + pos, nullptr, n);
+                fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
+                restarted.process (x.data() + pos, out[1].data() + pos, n);
+                fadingAlone.process (faded.data() + pos, out[2].data() + pos, n);
+                restartedAlone.process (restartAt == 0 ? silence.data() : x.data() + pos, out[3].data() + pos, n);
+                pos += n;
+            }
+            EXPECT_EQ (out[0], out[2]);
+            EXPECT_TRUE (std::equal (out[1].begin() + (long)restartAt, out[1].end(), out[3].begin() + (long)restartAt))
+                << "after the restart at " << restartAt;
+            EXPECT_NE (out[0][fadeStart + 4 * T], 0.0f) << "the fade is heard";
+        }
     }
 }

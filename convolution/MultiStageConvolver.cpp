@@ -1,4 +1,5 @@
-#include "ThreeStageConvolver.h"
+#include "MultiStageConvolver.h"
+#include "PartitionModel.h"
 #include "PowerOfTwo.h"
 
 #include <algorithm>
@@ -9,31 +10,29 @@ namespace fftconvolver
 namespace
 {
 // The late work of a window runs in at most this many of its steps. Each turn of late work
-// pushes the head and middle stages' data out of the cache, and they pay to bring it back, so
+// pushes the head stage's data out of the cache, and they pay to bring it back, so
 // fewer, larger turns cost less on average: a turn in every step costs 4–12 % more than doing it
 // all at once, this many a few per cent, while every turn stays small (a sixteenth of the
 // window's late work).
 constexpr size_t lateSlices = 16;
 } // namespace
 
-ThreeStageConvolver::ThreeStageConvolver() = default;
+MultiStageConvolver::MultiStageConvolver() = default;
 
-ThreeStageConvolver::~ThreeStageConvolver()
+MultiStageConvolver::~MultiStageConvolver()
 {
     reset();
 }
 
-void ThreeStageConvolver::reset()
+void MultiStageConvolver::reset()
 {
     headBlockSize = 0;
     tailBlockSize = 0;
     headLength = 0;
-    middleLength = 0;
     lateLength = 0;
     initialLength = 0;
+    front.reset();
     headConvolver.reset();
-    middleConvolver.reset();
-    middlePrecalculated.clear();
     lateConvolver.reset();
     lateOutput.clear();
     latePrecalculated.clear();
@@ -44,42 +43,49 @@ void ThreeStageConvolver::reset()
     windowDiffers = false;
     tailInputFill = 0;
     precalculatedPos = 0;
-    hasMiddleStage = false;
     hasLateStage = false;
     latePending = false;
     lateStep = 0;
 }
 
-bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool MultiStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, size_t frontSize)
 {
-    return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr, nullptr);
+    return layOut (headSize, tailSize, ir, irLen, nullptr, nullptr, nullptr, nullptr, 0, frontSize);
 }
 
-bool ThreeStageConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
-                                       const ThreeStageConvolver* owner, ConvolverScratch* sharedScratch,
-                                       float* historyStorage)
+namespace
+{
+size_t frontBlockFor (size_t h, size_t t, size_t frontBlocks)
+{
+    return PartitionModel::frontBlockOf (frontBlocks, h, t);
+}
+} // namespace
+
+bool MultiStageConvolver::initHistory (size_t headSize, size_t tailSize, size_t maxLength,
+                                       const MultiStageConvolver* owner, ConvolverScratch* sharedScratch,
+                                       float* historyStorage, size_t frontBlocks)
 {
     if (owner != nullptr &&
         (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
          owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
         return false;
     return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch,
-                   owner == nullptr ? historyStorage : nullptr);
+                   owner == nullptr ? historyStorage : nullptr, nullptr, 0, frontBlocks);
 }
 
-bool ThreeStageConvolver::initSharedLate (size_t headSize, size_t tailSize, size_t maxLength, ThreeStageConvolver& late,
+bool MultiStageConvolver::initSharedLate (size_t headSize, size_t tailSize, size_t maxLength, MultiStageConvolver& late,
                                           size_t differingSamples, ConvolverScratch* sharedScratch,
-                                          float* historyStorage)
+                                          float* historyStorage, size_t frontSize)
 {
     if (!late.historyOnly || late.initialLength != maxLength ||
         late.headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
         late.tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize)))
         return false;
     return layOut (headSize, tailSize, nullptr, maxLength, nullptr, sharedScratch, historyStorage, &late,
-                   differingSamples);
+                   differingSamples, frontSize);
 }
 
-bool ThreeStageConvolver::initLateHistory (size_t headSize, size_t tailSize, size_t maxLength,
+bool MultiStageConvolver::initLateHistory (size_t headSize, size_t tailSize, size_t maxLength,
                                            ConvolverScratch* sharedScratch)
 {
     reset();
@@ -100,20 +106,20 @@ bool ThreeStageConvolver::initLateHistory (size_t headSize, size_t tailSize, siz
     return true;
 }
 
-size_t ThreeStageConvolver::lateSharedHistoryFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+size_t MultiStageConvolver::lateSharedHistoryFloats (size_t headSize, size_t tailSize, size_t maxLength,
+                                                     size_t frontSize) noexcept
 {
     if (headSize == 0 || tailSize == 0 || maxLength == 0)
         return 0;
     const size_t h = nextPowerOfTwo (std::min (headSize, tailSize));
     const size_t t = nextPowerOfTwo (std::max (headSize, tailSize));
-    size_t floats = UniformConvolver::historyFloats (h, std::min (t, maxLength));
-    if (maxLength > t)
-        floats += UniformConvolver::historyFloats (h, std::min (t, maxLength - t));
-    return floats;
+    if (frontBlockFor (h, t, frontSize) > 0)
+        return 0;
+    return UniformConvolver::historyFloats (h, std::min (2 * t, maxLength));
 }
 
 // The early stages' histories (what a convolver sharing the late one keeps) plus the late stage's.
-size_t ThreeStageConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
+size_t MultiStageConvolver::historyFloats (size_t headSize, size_t tailSize, size_t maxLength) noexcept
 {
     size_t floats = lateSharedHistoryFloats (headSize, tailSize, maxLength);
     if (floats == 0)
@@ -126,9 +132,10 @@ size_t ThreeStageConvolver::historyFloats (size_t headSize, size_t tailSize, siz
 
 // Without a response (ir null) every stage gets only its input history, sized for irLen, or
 // reads the owner's.
-bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
-                                  const ThreeStageConvolver* owner, ConvolverScratch* sharedScratch,
-                                  float* historyStorage, ThreeStageConvolver* sharedLate, size_t differingSamples)
+bool MultiStageConvolver::layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen,
+                                  const MultiStageConvolver* owner, ConvolverScratch* sharedScratch,
+                                  float* historyStorage, MultiStageConvolver* sharedLate, size_t differingSamples,
+                                  size_t frontSize)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -142,6 +149,10 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     tailBlockSize = nextPowerOfTwo (tailSize);
     initialLength = irLen;
     const size_t t = tailBlockSize;
+    const size_t f = frontBlockFor (headBlockSize, t, frontSize);
+    // A front keeps an input history of its own, which no other convolver reads.
+    if (f > 0 && owner != nullptr)
+        return false;
     auto initStage = [ir, sharedScratch, &historyStorage] (UniformConvolver& stage, size_t blockSize, size_t offset,
                                                            size_t length, const UniformConvolver* ownerStage)
     {
@@ -155,16 +166,21 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
             historyStorage += UniformConvolver::historyFloats (blockSize, length);
     };
 
-    headLength = std::min (t, irLen);
-    initStage (headConvolver, headBlockSize, 0, headLength, owner != nullptr ? &owner->headConvolver : nullptr);
-
-    if (irLen > t)
+    headLength = std::min (2 * t, irLen);
+    if (f > 0)
     {
-        middleLength = std::min (t, irLen - t);
-        initStage (middleConvolver, headBlockSize, t, middleLength,
-                   owner != nullptr ? &owner->middleConvolver : nullptr);
-        middlePrecalculated.resize (t);
-        hasMiddleStage = true;
+        front = std::make_unique<MultiStageConvolver>();
+        const size_t inner = frontSize & (f - 1);
+        const bool built =
+            ir != nullptr ? front->init (headBlockSize, f, ir, headLength, inner)
+                          : front->initHistory (headBlockSize, f, headLength, nullptr, sharedScratch, nullptr, inner);
+        if (!built)
+            return false;
+    }
+    else
+    {
+        initStage (headConvolver, headBlockSize, 0, headLength, owner != nullptr ? &owner->headConvolver : nullptr);
+        headConvolver.shareTransformState(); // the head stage runs whole transforms only
     }
 
     if (irLen > 2 * t)
@@ -183,7 +199,7 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     // A convolver reading another's input history reads none of its input samples.
     inputOwner = owner;
     lateHistory = sharedLate;
-    if (owner == nullptr && (hasMiddleStage || hasLateStage))
+    if (owner == nullptr && hasLateStage)
         tailInput.resize (t);
 
     tailInputFill = 0;
@@ -191,15 +207,17 @@ bool ThreeStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     return true;
 }
 
-bool ThreeStageConvolver::useResponse (const ThreeStageSpectra& spectra)
+bool MultiStageConvolver::useResponse (const MultiStageSpectra& spectra)
 {
-    if (spectra.head.blockSize() != headBlockSize || spectra.late.blockSize() != tailBlockSize ||
+    if ((front == nullptr && spectra.head.blockSize() != headBlockSize) ||
+        (front != nullptr) != (spectra.front != nullptr) || spectra.late.blockSize() != tailBlockSize ||
         spectra.length() > initialLength || spectra.length() == 0)
         return false;
 
-    headConvolver.useResponse (spectra.head);
-    if (hasMiddleStage)
-        middleConvolver.useResponse (spectra.middle);
+    if (front != nullptr && !front->useResponse (*spectra.front))
+        return false;
+    if (front == nullptr)
+        headConvolver.useResponse (spectra.head);
     if (hasLateStage && schedule == Schedule::whole)
         lateConvolver.useResponse (spectra.late);
     else if (hasLateStage)
@@ -207,7 +225,7 @@ bool ThreeStageConvolver::useResponse (const ThreeStageSpectra& spectra)
     return true;
 }
 
-bool ThreeStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool MultiStageSpectra::build (size_t headSize, size_t tailSize, const float* ir, size_t irLen, size_t frontSize)
 {
     if (headSize == 0 || tailSize == 0)
         return false;
@@ -215,14 +233,22 @@ bool ThreeStageSpectra::build (size_t headSize, size_t tailSize, const float* ir
         std::swap (headSize, tailSize);
     const size_t h = nextPowerOfTwo (headSize), t = nextPowerOfTwo (tailSize);
     auto part = [&] (size_t offset, size_t length) { return offset < irLen ? std::min (length, irLen - offset) : 0; };
-    head.build (h, ir, part (0, t));
-    middle.build (h, ir + std::min (t, irLen), part (t, t));
+    if (const size_t f = frontBlockFor (h, t, frontSize); f > 0)
+    {
+        front = std::make_unique<MultiStageSpectra>();
+        front->build (h, f, ir, part (0, 2 * t), frontSize & (f - 1));
+    }
+    else
+    {
+        front.reset();
+        head.build (h, ir, part (0, 2 * t));
+    }
     late.build (t, ir + std::min (2 * t, irLen), part (2 * t, irLen));
     responseLength = irLen;
     return true;
 }
 
-bool ThreeStageConvolver::update (const float* ir, const float* fallbackIr, size_t irLen)
+bool MultiStageConvolver::update (const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (irLen == 0)
         return true;
@@ -240,7 +266,7 @@ bool ThreeStageConvolver::update (const float* ir, const float* fallbackIr, size
     its partitions need not be transformed before then: the late convolver takes them on at the
     start of its next block and transforms them within that block's spread work. Until then the
     window under way keeps its own response, as update's wait would have it. */
-bool ThreeStageConvolver::deferUpdate (const float* ir, const float* fallbackIr, size_t irLen)
+bool MultiStageConvolver::deferUpdate (const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (schedule == Schedule::whole)
         return update (ir, fallbackIr, irLen);
@@ -253,20 +279,20 @@ bool ThreeStageConvolver::deferUpdate (const float* ir, const float* fallbackIr,
     return true;
 }
 
-void ThreeStageConvolver::load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage)
+void MultiStageConvolver::load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage)
 {
     const size_t t = tailBlockSize;
-    headLength = std::min (t, irLen);
-    headConvolver.update (ir, headLength);
-
-    if (irLen > t)
+    headLength = std::min (2 * t, irLen);
+    if (front != nullptr)
     {
-        middleLength = std::min (t, irLen - t);
-        middleConvolver.update (ir + t, middleLength);
+        if (deferLateStage)
+            front->deferUpdate (ir, fallbackIr, headLength);
+        else
+            front->update (ir, fallbackIr, headLength);
     }
-    else if (hasMiddleStage)
+    else
     {
-        middleConvolver.update (fallbackIr + t, middleLength);
+        headConvolver.update (ir, headLength);
     }
 
     const float* late = nullptr;
@@ -287,35 +313,37 @@ void ThreeStageConvolver::load (const float* ir, const float* fallbackIr, size_t
 
 // The window's input: its own, or, for a convolver reading another's input history, its
 // owner's, which its stages never read but take as their input argument.
-const float* ThreeStageConvolver::windowInput() const noexcept
+const float* MultiStageConvolver::windowInput() const noexcept
 {
     return inputOwner != nullptr ? inputOwner->tailInput.data() : tailInput.data();
 }
 
-void ThreeStageConvolver::restartInput()
+void MultiStageConvolver::restartInput()
 {
-    const ThreeStageConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
+    const MultiStageConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
     const size_t fill = leader != nullptr ? leader->tailInputFill : tailInputFill;
     tailInputFill = fill;
     precalculatedPos = fill;
     tailInput.setZero();
     windowDiffers = lateHistory != nullptr && fill > 0;
     headConvolver.restartInput (fill);
-    middleConvolver.restartInput (0);
     lateConvolver.restartInput (0);
-    middlePrecalculated.setZero();
     lateOutput.setZero();
     latePrecalculated.setZero();
     latePending = false;
     lateStep = 0;
+    if (front != nullptr)
+        front->restartInput();
 }
 
-void ThreeStageConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
+void MultiStageConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
 {
     windowDiffers = windowDiffers || inputDiffers;
-    if (!historyOnly)
+    if (front != nullptr)
+        front->process (input, output, len);
+    else if (!historyOnly)
         headConvolver.process (input, output, len);
-    if (!hasMiddleStage && !hasLateStage)
+    if (!hasLateStage)
         return;
 
     const size_t h = headBlockSize;
@@ -326,8 +354,6 @@ void ThreeStageConvolver::process (const float* input, float* output, size_t len
         const size_t n = std::min (len - processed, h - (tailInputFill % h));
         float* out = output != nullptr ? output + processed : nullptr;
 
-        if (middlePrecalculated.size() > 0)
-            Sum (out, out, middlePrecalculated.data() + precalculatedPos, n);
         if (latePrecalculated.size() > 0)
             Sum (out, out, latePrecalculated.data() + precalculatedPos, n);
         precalculatedPos += n;
@@ -335,13 +361,6 @@ void ThreeStageConvolver::process (const float* input, float* output, size_t len
         if (inputOwner == nullptr)
             std::memcpy (tailInput.data() + tailInputFill, input + processed, n * sizeof (float));
         tailInputFill += n;
-
-        if (hasMiddleStage && tailInputFill % h == 0)
-        {
-            const size_t start = tailInputFill - h;
-            // This window has read these samples of the last one's result: the next takes their place.
-            middleConvolver.process (windowInput() + start, middlePrecalculated.data() + start, h);
-        }
 
         if (hasLateStage && tailInputFill == t)
         {
@@ -366,18 +385,22 @@ void ThreeStageConvolver::process (const float* input, float* output, size_t len
     }
 }
 
-void ThreeStageConvolver::setSchedule (Schedule newSchedule)
+void MultiStageConvolver::setSchedule (Schedule newSchedule)
 {
     if (newSchedule == Schedule::whole)
         finishLateWork();
     schedule = newSchedule;
+    if (front != nullptr)
+        front->setSchedule (newSchedule);
 }
 
-void ThreeStageConvolver::startLateWork()
+void MultiStageConvolver::startLateWork()
 {
     if (schedule == Schedule::whole)
     {
-        lateConvolver.process (windowInput(), lateOutput.data(), tailBlockSize);
+        // The staged calls give process's floats, and views and input histories take no others.
+        lateConvolver.beginBlock (windowInput());
+        lateConvolver.finishBlock (lateOutput.data());
         return;
     }
     lateConvolver.beginBlock (windowInput());
@@ -385,7 +408,7 @@ void ThreeStageConvolver::startLateWork()
     lateStep = 0;
 }
 
-void ThreeStageConvolver::finishLateWork()
+void MultiStageConvolver::finishLateWork()
 {
     if (!latePending)
         return;
@@ -399,7 +422,7 @@ void ThreeStageConvolver::finishLateWork()
     every few steps. A window that also transforms a newly loaded response has many times the
     usual work and uses every step. The order of all arithmetic is that of a whole block, so the
     output does not depend on the schedule. */
-void ThreeStageConvolver::advanceLateWork()
+void MultiStageConvolver::advanceLateWork()
 {
     const size_t steps = tailBlockSize / headBlockSize - 1;
     ++lateStep;

@@ -3,32 +3,45 @@
 #include "UniformConvolver.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace fftconvolver
 {
-/** A response transformed for three-stage convolvers of head size H and tail size T: its first T
-    samples in partitions of H, the next T in partitions of H, the rest in partitions of T (each
-    stage at least one partition, zeros where the response does not reach). Immutable once built,
+/** A response transformed for multi-stage convolvers of head size H and tail size T: its first
+    2T samples in partitions of H, the rest in partitions of T (each stage at least one partition,
+    zeros where the response does not reach). With a front block F (the highest of frontBlocks, as
+    for MultiStageConvolver::init) the first 2T samples are instead transformed for the layout
+    (H, F) with the remaining front blocks (`front`), and head stays empty. Immutable once built,
     so any number of convolvers of that layout may read it at once (useResponse). */
-class ThreeStageSpectra
+class MultiStageSpectra
 {
 public:
-    /** H and T as for ThreeStageConvolver::init. False when either is 0. Allocates. */
-    bool build (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+    /** H, T and the front blocks as for MultiStageConvolver::init. False when H or T is 0. Allocates. */
+    bool build (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, size_t frontBlocks = 0);
 
     size_t length() const noexcept { return responseLength; }
-    size_t bytes() const noexcept { return head.bytes() + middle.bytes() + late.bytes(); }
+    size_t bytes() const noexcept { return head.bytes() + late.bytes() + (front != nullptr ? front->bytes() : 0); }
 
-    ResponseSpectra head, middle, late;
+    ResponseSpectra head, late;
+    std::unique_ptr<MultiStageSpectra> front;
 
 private:
     size_t responseLength = 0;
 };
 
-/** Zero-latency convolution with a long response in three stages: samples [0, T) with
-    partitions of H every call, [T, 2T) with partitions of H once per H samples, and the rest with
-    partitions of T once per T samples, added with a delay equal to their offset. */
-class ThreeStageConvolver
+/** Zero-latency convolution with a long response in stages of growing partitions: samples
+    [0, 2T) with partitions of H every call, the rest (the late stage) with partitions of T once
+    per T samples, added with a delay equal to their offset, its work for one window spread over
+    the following window.
+
+    With front blocks (frontBlocks: powers of two between H and T, one bit each; F the highest)
+    the first 2T samples are convolved by a multi-stage convolver (H, F) with the remaining front
+    blocks instead of the head stage: with one front block the layout is H from 0, F from 2F and T
+    from 2T, and each further one adds a stage. Partitions then grow with their offset, as the
+    operation-count model asks for long responses at small blocks (PartitionModel::bestLayout). A
+    convolver with a front keeps its input history for the first 2T samples itself, and no other
+    convolver may read it (inputOwner). */
+class MultiStageConvolver
 {
 public:
     /** How the late stage's work for one window is placed in time. */
@@ -38,14 +51,14 @@ public:
         spread // spread over the H-sized steps of the following window; identical output
     };
 
-    ThreeStageConvolver();
-    ThreeStageConvolver (const ThreeStageConvolver&) = delete;
-    ThreeStageConvolver& operator= (const ThreeStageConvolver&) = delete;
-    ~ThreeStageConvolver();
+    MultiStageConvolver();
+    MultiStageConvolver (const MultiStageConvolver&) = delete;
+    MultiStageConvolver& operator= (const MultiStageConvolver&) = delete;
+    ~MultiStageConvolver();
 
     /** The smaller block size becomes H, the larger T (each rounded up to a power of two).
         False when either is 0. Allocates. */
-    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, size_t frontBlocks = 0);
 
     /** Builds the stages and their input histories for responses of up to maxLength samples,
         given later with useResponse; silent until then. False when either block size is 0.
@@ -61,8 +74,8 @@ public:
         (historyFloats floats, 64-byte aligned, outliving the convolver) the stages keep
         their input histories there; a convolver reading another's input ignores it. */
     bool initHistory (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
-                      const ThreeStageConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
-                      float* historyStorage = nullptr);
+                      const MultiStageConvolver* inputOwner = nullptr, ConvolverScratch* sharedScratch = nullptr,
+                      float* historyStorage = nullptr, size_t frontBlocks = 0);
 
     /** Like initHistory without inputOwner, but the late stage reads the input history of
         `lateHistory` (built by initLateHistory with the same sizes and length) wherever this
@@ -72,9 +85,9 @@ public:
         given the same input in the same calls just before this convolver, and outlive it. The
         late stage's history is not part of historyStorage (lateSharedHistoryFloats floats). A
         convolver built with initHistory may read this one's input (inputOwner). Allocates. */
-    bool initSharedLate (size_t headBlockSize, size_t tailBlockSize, size_t maxLength, ThreeStageConvolver& lateHistory,
+    bool initSharedLate (size_t headBlockSize, size_t tailBlockSize, size_t maxLength, MultiStageConvolver& lateHistory,
                          size_t differingSamples, ConvolverScratch* sharedScratch = nullptr,
-                         float* historyStorage = nullptr);
+                         float* historyStorage = nullptr, size_t frontBlocks = 0);
 
     /** Builds only the late stage's input history of convolvers of this layout, for initSharedLate:
         process transforms the input and writes no output (output may be null). Allocates. */
@@ -83,8 +96,10 @@ public:
 
     /** Floats of the input histories initHistory builds for these arguments. */
     static size_t historyFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
-    /** Floats of the input histories initSharedLate keeps in historyStorage. */
-    static size_t lateSharedHistoryFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength) noexcept;
+    /** Floats of the input histories initSharedLate keeps in historyStorage (a front keeps its
+        own: none then). */
+    static size_t lateSharedHistoryFloats (size_t headBlockSize, size_t tailBlockSize, size_t maxLength,
+                                           size_t frontBlocks = 0) noexcept;
 
     /** The input before now becomes silence, and nothing still owed by it is added: the
         convolver continues as if fresh, in step with its late history (or input owner, restarted
@@ -95,7 +110,7 @@ public:
         copying or allocating; as with deferUpdate, late work under way finishes with the old
         response. The spectra must stay valid while in use. False, changing nothing, when they
         were built for other block sizes or are longer than the convolver was built for. */
-    bool useResponse (const ThreeStageSpectra& spectra);
+    bool useResponse (const MultiStageSpectra& spectra);
 
     /** Loads another response of at most the initial length, without allocating. Stages the new
         response does not reach are loaded from fallbackIr (at least as long as the initial
@@ -126,22 +141,19 @@ private:
     size_t headBlockSize = 0;
     size_t tailBlockSize = 0;
     size_t headLength = 0;
-    size_t middleLength = 0;
     size_t lateLength = 0;
+    std::unique_ptr<MultiStageConvolver> front; // the first 2T samples, when built with a front block
     UniformConvolver headConvolver;
-    UniformConvolver middleConvolver;
-    SampleBuffer middlePrecalculated; // the middle result, each H block replaced by the next window's once read
     UniformConvolver lateConvolver;
     SampleBuffer lateOutput;
     SampleBuffer latePrecalculated;
     SampleBuffer tailInput; // the window's input; none when reading another's input
-    const ThreeStageConvolver* inputOwner = nullptr;
-    const ThreeStageConvolver* lateHistory = nullptr; // initSharedLate's
+    const MultiStageConvolver* inputOwner = nullptr;
+    const MultiStageConvolver* lateHistory = nullptr; // initSharedLate's
     bool historyOnly = false;                         // initLateHistory
     bool windowDiffers = false;                       // the window under way differs from the late history's
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
-    bool hasMiddleStage = false;
     bool hasLateStage = false;
     size_t initialLength = 0;
 
@@ -155,9 +167,9 @@ private:
     void finishLateWork();
     void advanceLateWork();
     const float* windowInput() const noexcept;
-    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const ThreeStageConvolver* owner,
-                 ConvolverScratch* sharedScratch, float* historyStorage, ThreeStageConvolver* sharedLate = nullptr,
-                 size_t differingSamples = 0);
+    bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const MultiStageConvolver* owner,
+                 ConvolverScratch* sharedScratch, float* historyStorage, MultiStageConvolver* sharedLate = nullptr,
+                 size_t differingSamples = 0, size_t frontSize = 0);
     void load (const float* ir, const float* fallbackIr, size_t irLen, bool deferLateStage);
 };
 
