@@ -31,9 +31,10 @@ enum class TextLaw
 struct Description
 {
     Index index;
-    const char* id;     // ID and display name; stored state, programs and presets address it by this
-    int versionHint;    // of the parameter's ID
-    const char* option; // the renderer's option, without its dashes
+    const char* id;      // ID and display name; stored state, programs and presets address it by this
+    const char* lv2Name; // the name in its LV2 IRI, which LV2 hosts keep automation and settings by
+    int versionHint;     // of the parameter's ID
+    const char* option;  // the renderer's option, without its dashes
     TextLaw law;
     std::array<const char*, 10> choices; // the entries of a choice parameter
     int numChoices;                      // 0 for a continuous parameter
@@ -53,14 +54,19 @@ struct Description
     }
 };
 
+// LV2 hosts keep a parameter's automation in the plain values (plainRange below) under its IRI.
+// The IRIs of Bass Cut, Damper, Delay and Mix are new since hosts see plain values: the old ones
+// (BassCut, Damper, Delay, Mix) carried the raw values, and a host that read an old lane in the new
+// values would misplay it (a mix of 0.5, meaning 50 %, as 0.5 %). Power's 0 and 1 kept their
+// meaning, and its IRI. A parameter whose plain values change meaning again needs another new name.
 // clang-format off
 /** The product's parameters in index order. */
 inline constexpr std::array<Description, count> table{{
-    {power,   "Power",   1, "power",    TextLaw::choices,           {"Off", "On"},                                      2,  1.0f,   0.0f, 0.0f,   "", true},
-    {bassCut, "BassCut", 1, "bass-cut", TextLaw::bassCutHertz,      {},                                                 0,  0.1f,   0.0f, 0.0f,   "Hz"},
-    {damper,  "Damper",  1, "damper",   TextLaw::choices,           {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 10, 4.0f,   0.0f, 0.0f,   ""},
-    {delay,   "Delay",   1, "delay",    TextLaw::delayMilliseconds, {},                                                 0,  0.0f,   0.0f, 0.0f,   "ms"},
-    {mix,     "Mix",     1, "mix",      TextLaw::linear,            {},                                                 0,  0.166f, 0.0f, 100.0f, "%"},
+    {power,   "Power",   "Power",       1, "power",    TextLaw::choices,           {"Off", "On"},                                      2,  1.0f,   0.0f, 0.0f,   "", true},
+    {bassCut, "BassCut", "BassCutHz",   1, "bass-cut", TextLaw::bassCutHertz,      {},                                                 0,  0.1f,   0.0f, 0.0f,   "Hz"},
+    {damper,  "Damper",  "DamperPlate", 1, "damper",   TextLaw::choices,           {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 10, 4.0f,   0.0f, 0.0f,   ""},
+    {delay,   "Delay",   "DelayMs",     1, "delay",    TextLaw::delayMilliseconds, {},                                                 0,  0.0f,   0.0f, 0.0f,   "ms"},
+    {mix,     "Mix",     "MixPercent",  1, "mix",      TextLaw::linear,            {},                                                 0,  0.166f, 0.0f, 100.0f, "%"},
 }};
 // clang-format on
 

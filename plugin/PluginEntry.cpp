@@ -23,15 +23,22 @@ juce::String lv2UnitUri (std::string_view unit)
     return {};
 }
 
+// The table's entry for a parameter of the processor, or null.
+const Parameters::Description* describe (const juce::AudioProcessorParameter& parameter)
+{
+    const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (&parameter);
+    return withId != nullptr ? Parameters::find (withId->paramID.toStdString()) : nullptr;
+}
+
 /** The processor as the plug-in's formats get it: LV2 hosts see its parameters in their plain
-    values (Parameters::toPlain), with units, the damper as its steps and Power as a switch. */
+    values (Parameters::toPlain), with units, the damper as its steps and Power as a switch, under
+    the LV2 names of the parameter table. */
 class NimbrelPluginProcessor final : public NimbrelProcessor, public juce::LV2ClientExtensions
 {
 public:
     std::optional<HostParameter> getLV2HostParameter (const juce::AudioProcessorParameter& parameter) const override
     {
-        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (&parameter);
-        const auto* description = withId != nullptr ? Parameters::find (withId->paramID.toStdString()) : nullptr;
+        const auto* description = describe (parameter);
         if (description == nullptr)
             return std::nullopt;
 
@@ -48,6 +55,12 @@ public:
                                           : ValueType::floating;
         host.unitUri = lv2UnitUri (description->unit);
         return host;
+    }
+
+    juce::String getLV2ParameterIri (const juce::AudioProcessorParameter& parameter) const override
+    {
+        const auto* description = describe (parameter);
+        return description != nullptr ? description->lv2Name : "";
     }
 };
 } // namespace

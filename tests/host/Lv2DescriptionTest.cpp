@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,27 @@ struct ScalePoint
 
 struct Parameter
 {
-    std::string uri, id;
+    std::string uri, id;    // its IRI, and the ID of the plug-in's parameter it names (its state's)
     std::string type, unit; // rdfs:range and units:unit, empty where not given
     float minimum = NAN, maximum = NAN, defaultValue = NAN;
     std::vector<ScalePoint> points;
 };
+
+/** Each parameter's IRI, which hosts keep its automation and settings by, by the parameter's ID.
+    A parameter whose plain values took another meaning has a new IRI, so that hosts drop what
+    they kept under the old one rather than misread it; Power's 0 and 1 kept theirs. */
+const std::map<std::string, std::string> iris{{"Power", NIMBREL_LV2_URI ":Power"},
+                                              {"BassCut", NIMBREL_LV2_URI ":BassCutHz"},
+                                              {"Damper", NIMBREL_LV2_URI ":DamperPlate"},
+                                              {"Delay", NIMBREL_LV2_URI ":DelayMs"},
+                                              {"Mix", NIMBREL_LV2_URI ":MixPercent"}};
+
+/** The IRIs of the parameters while hosts saw raw values (0 .. 1, the damper's index), with such
+    a value: what a project saved then holds for them. */
+const std::map<std::string, float> oldIris{{NIMBREL_LV2_URI ":BassCut", 0.5f},
+                                           {NIMBREL_LV2_URI ":Damper", 9.0f},
+                                           {NIMBREL_LV2_URI ":Delay", 0.7f},
+                                           {NIMBREL_LV2_URI ":Mix", 0.5f}};
 
 /** The URIs a host maps for the plug-in; LV2 needs one number per URI for the process's life. */
 class UridMap
@@ -145,7 +162,9 @@ protected:
             const auto* subject = lilv_nodes_get (subjects, i);
             Parameter parameter;
             parameter.uri = lilv_node_as_uri (subject);
-            parameter.id = parameter.uri.substr (parameter.uri.rfind (':') + 1);
+            for (const auto& [id, iri] : iris)
+                if (iri == parameter.uri)
+                    parameter.id = id;
             parameter.minimum = number (subject, LV2_CORE__minimum);
             parameter.maximum = number (subject, LV2_CORE__maximum);
             parameter.defaultValue = number (subject, LV2_CORE__default);
@@ -517,8 +536,8 @@ TEST_F (Lv2Description, describesEveryParameterInPlainValuesWithUnits)
     ASSERT_EQ (all.size(), expected.size());
     for (const auto& parameter : all)
     {
-        SCOPED_TRACE (parameter.id);
-        ASSERT_EQ (expected.count (parameter.id), 1u);
+        SCOPED_TRACE (parameter.uri);
+        ASSERT_EQ (expected.count (parameter.id), 1u) << "an IRI of the table";
         const auto& e = expected.at (parameter.id);
         EXPECT_EQ (parameter.type, e.type);
         EXPECT_EQ (parameter.unit, e.unit);
@@ -526,6 +545,54 @@ TEST_F (Lv2Description, describesEveryParameterInPlainValuesWithUnits)
         EXPECT_EQ (parameter.maximum, e.maximum);
         EXPECT_NEAR (parameter.defaultValue, e.defaultValue, 1e-5f * e.maximum);
     }
+}
+
+// The IRIs under which hosts saw raw values name no parameter any more, neither in the description
+// nor in what the plug-in lets a host set and read, so hosts drop what they kept under them. A host
+// that still sends one (an automation lane of a project saved then) changes nothing, and asking
+// for it is not answered.
+TEST_F (Lv2Description, oldIrisNameNoParameterAndChangeNothing)
+{
+    ASSERT_NE (plugin, nullptr);
+    std::set<std::string> current;
+    for (const auto& [id, iri] : iris)
+        current.insert (iri);
+    std::set<std::string> described;
+    for (const auto& parameter : parameters())
+        described.insert (parameter.uri);
+    EXPECT_EQ (described, current);
+    for (const auto* predicate : {LV2_PATCH__writable, LV2_PATCH__readable})
+    {
+        SCOPED_TRACE (predicate);
+        auto* p = node (predicate);
+        auto* values = lilv_plugin_get_value (plugin, p);
+        std::set<std::string> listed;
+        LILV_FOREACH (nodes, i, values)
+        listed.insert (lilv_node_as_uri (lilv_nodes_get (values, i)));
+        lilv_nodes_free (values);
+        lilv_node_free (p);
+        EXPECT_EQ (listed, current);
+    }
+
+    Lv2Instance instance (world, plugin);
+    ASSERT_TRUE (instance.loaded());
+    instance.run();
+    const auto fresh = instance.savedValues();
+    for (const auto& [iri, value] : oldIris)
+    {
+        SCOPED_TRACE (iri);
+        for (const auto* type : {LV2_ATOM__Float, LV2_ATOM__Int})
+        {
+            instance.set ({{iri, value, type}});
+            EXPECT_TRUE (instance.toldValues().empty()) << "sent as " << type;
+            EXPECT_EQ (instance.savedValues(), fresh) << "sent as " << type;
+        }
+        instance.get (iri);
+        EXPECT_TRUE (instance.toldValues().empty());
+    }
+    // After a current one in the same block, an old IRI leaves its value alone.
+    instance.set ({{iris.at ("Mix"), 50.0f, LV2_ATOM__Float}, {NIMBREL_LV2_URI ":Mix", 0.5f, LV2_ATOM__Float}});
+    EXPECT_NEAR (instance.savedValues().at ("Mix"), 0.5f, 1e-6f);
 }
 
 // For every parameter: a host that sets a plain value (patch:Set, of the described type) gets the
@@ -618,12 +685,11 @@ TEST_F (Lv2Description, labelsNameThePluginsSteps)
 TEST_F (Lv2Description, answersRequestsForValuesWithTheRestoredOnes)
 {
     ASSERT_NE (plugin, nullptr);
-    const std::string prefix = NIMBREL_LV2_URI ":";
-    const std::vector<Lv2Instance::Setting> stored{{prefix + "Power", 1.0f, LV2_ATOM__Bool},
-                                                   {prefix + "BassCut", 15.848932f, LV2_ATOM__Float},
-                                                   {prefix + "Damper", 10.0f, LV2_ATOM__Int},
-                                                   {prefix + "Delay", 500.0f, LV2_ATOM__Float},
-                                                   {prefix + "Mix", 100.0f, LV2_ATOM__Float}};
+    const std::vector<Lv2Instance::Setting> stored{{iris.at ("Power"), 1.0f, LV2_ATOM__Bool},
+                                                   {iris.at ("BassCut"), 15.848932f, LV2_ATOM__Float},
+                                                   {iris.at ("Damper"), 10.0f, LV2_ATOM__Int},
+                                                   {iris.at ("Delay"), 500.0f, LV2_ATOM__Float},
+                                                   {iris.at ("Mix"), 100.0f, LV2_ATOM__Float}};
     Lv2Instance source (world, plugin);
     ASSERT_TRUE (source.loaded());
     for (const auto& setting : stored)
@@ -650,8 +716,8 @@ TEST_F (Lv2Description, answersRequestsForValuesWithTheRestoredOnes)
     EXPECT_TRUE (reopened.toldValues().empty()) << "told once, not with every block";
     reopened.get();
     expectStored (reopened.toldValues());
-    reopened.get (prefix + "Damper");
-    EXPECT_EQ (reopened.toldValues(), (std::map<std::string, float>{{prefix + "Damper", 10.0f}}));
+    reopened.get (iris.at ("Damper"));
+    EXPECT_EQ (reopened.toldValues(), (std::map<std::string, float>{{iris.at ("Damper"), 10.0f}}));
 }
 
 // A project saved while hosts still saw raw values (0 .. 1, the damper's index) holds the raw
@@ -669,13 +735,12 @@ TEST_F (Lv2Description, restoresStatesSavedBeforeHostsSawPlainValues)
         "h.hcgwVck0iHw3BLh7hO77xSK4C.";
     earlier.push_back ('\0'); // stored with its terminating zero
 
-    const std::string prefix = NIMBREL_LV2_URI ":";
     const std::vector<Lv2Instance::Setting> plain{
-        {prefix + "Power", 1.0f, LV2_ATOM__Bool},
-        {prefix + "BassCut", 100.0f, LV2_ATOM__Float},
-        {prefix + "Damper", 10.0f, LV2_ATOM__Int},
-        {prefix + "Delay", 30.906849f, LV2_ATOM__Float}, // 0.0468 * e^(0.7 * 9.2755)
-        {prefix + "Mix", 75.0f, LV2_ATOM__Float}};
+        {iris.at ("Power"), 1.0f, LV2_ATOM__Bool},
+        {iris.at ("BassCut"), 100.0f, LV2_ATOM__Float},
+        {iris.at ("Damper"), 10.0f, LV2_ATOM__Int},
+        {iris.at ("Delay"), 30.906849f, LV2_ATOM__Float}, // 0.0468 * e^(0.7 * 9.2755)
+        {iris.at ("Mix"), 75.0f, LV2_ATOM__Float}};
     const int length = 8192;
     std::vector<float> impulse (length, 0.0f);
     impulse[0] = 0.5f;
@@ -728,7 +793,7 @@ TEST_F (Lv2Description, loadsInHostsWithoutBoundedBlockLengthsFeaturesOrMessageP
         if (!instance.loaded())
             return std::vector<float>();
         if (host.messagePorts)
-            instance.set ({{NIMBREL_LV2_URI ":Mix", 100.0f, LV2_ATOM__Float}});
+            instance.set ({{iris.at ("Mix"), 100.0f, LV2_ATOM__Float}});
         return instance.play (impulse);
     };
     const std::pair<const char*, HostOffers> hosts[] = {
