@@ -855,7 +855,7 @@ TEST_F (Lv2Description, listsTheFactoryProgramsAsPresetsThatSetTheirValues)
             ASSERT_TRUE (instance.loaded());
             const float mix = playedFirst ? 0.25f : 0.166f;
             if (playedFirst)
-                instance.set ({{NIMBREL_LV2_URI ":Mix", mix * 100.0f, LV2_ATOM__Float}}); // in %
+                instance.set ({{iris.at ("Mix"), mix * 100.0f, LV2_ATOM__Float}}); // in %
             ASSERT_TRUE (instance.applyPreset (byName[program.name]));
             instance.run();
             const auto values = instance.savedValues();
