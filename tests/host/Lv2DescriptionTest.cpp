@@ -2,6 +2,7 @@
 // plug-in through lilv: what the description promises must be what the plug-in does.
 
 #include "FactoryBank.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
@@ -766,14 +767,10 @@ TEST_F (Lv2Description, restoresStatesSavedBeforeHostsSawPlainValues)
     setByHost.set (plain); // all five in one block, before any sound
     const auto expected = setByHost.play (impulse);
     const auto out = reopened.play (impulse);
-    float peak = 0.0f, worst = 0.0f;
-    for (size_t n = 0; n < out.size(); ++n)
-    {
-        peak = std::max (peak, std::abs (expected[n]));
-        worst = std::max (worst, std::abs (out[n] - expected[n]));
-    }
-    ASSERT_GT (peak, 0.0f);
-    EXPECT_LT (worst, 1e-5f * peak);
+    const auto d = nimbrel::test::difference (std::vector<std::vector<float>>{out},
+                                              std::vector<std::vector<float>>{expected}, 0, out.size());
+    ASSERT_GT (d.peak, 0.0);
+    EXPECT_LT (d.largest, 1e-5 * d.peak);
 }
 
 // Hosts that promise no bound on their block lengths, give no options at all, or offer no
@@ -811,14 +808,10 @@ TEST_F (Lv2Description, loadsInHostsWithoutBoundedBlockLengthsFeaturesOrMessageP
         const auto expected = play (announced);
         const auto out = play (host);
         ASSERT_EQ (out.size(), expected.size()) << "the plug-in loads";
-        float peak = 0.0f, worst = 0.0f;
-        for (size_t n = 0; n < out.size(); ++n)
-        {
-            peak = std::max (peak, std::abs (expected[n]));
-            worst = std::max (worst, std::abs (out[n] - expected[n]));
-        }
-        ASSERT_GT (peak, 0.0f);
-        EXPECT_LT (worst, 1e-5f * peak);
+        const auto d = nimbrel::test::difference (std::vector<std::vector<float>>{out},
+                                                  std::vector<std::vector<float>>{expected}, 0, out.size());
+        ASSERT_GT (d.peak, 0.0);
+        EXPECT_LT (d.largest, 1e-5 * d.peak);
     }
 }
 

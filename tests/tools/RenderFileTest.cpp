@@ -46,6 +46,19 @@ juce::AudioBuffer<float> driveByHand (const juce::AudioBuffer<float>& input, dou
     return all;
 }
 
+/** Saves the state of a processor whose damper, mix and pre-delay were turned to 8, 70 % and
+    30 ms, as a user's saved state for the renderer's --state. */
+bool saveStateWithDamper8Mix70Delay30 (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    auto& parameters = processor->getParameters();
+    for (auto [index, text] : {std::pair<int, const char*>{2, "8"}, {4, "70"}, {3, "30"}})
+        parameters[index]->setValueNotifyingHost (parameters[index]->getValueForText (text));
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    return file.replaceWithData (state.getData(), state.getSize());
+}
+
 void expectIdentical (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
 {
     ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
@@ -165,15 +178,7 @@ TEST (RenderFile, stateFileAppliesAndOptionsOverrideIt)
     auto input = testSignal (2, 20000, rate);
     writeAudio (dir / "in.wav", input, rate, 32);
 
-    {
-        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-        auto& parameters = processor->getParameters();
-        for (auto [index, text] : {std::pair<int, const char*>{2, "8"}, {4, "70"}, {3, "30"}})
-            parameters[index]->setValueNotifyingHost (parameters[index]->getValueForText (text));
-        juce::MemoryBlock state;
-        processor->getStateInformation (state);
-        ASSERT_TRUE ((dir / "saved.state").replaceWithData (state.getData(), state.getSize()));
-    }
+    ASSERT_TRUE (saveStateWithDamper8Mix70Delay30 (dir / "saved.state"));
 
     auto run =
         runNimbrel ({"render", (dir / "in.wav").getFullPathName(), (dir / "out.wav").getFullPathName(), "--state",
@@ -190,15 +195,7 @@ TEST (RenderFile, programAppliesAfterTheStateAndOptionsOverrideIt)
     const double rate = 44100.0;
     auto input = testSignal (2, 20000, rate);
     writeAudio (dir / "in.wav", input, rate, 32);
-    {
-        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-        auto& parameters = processor->getParameters();
-        for (auto [index, text] : {std::pair<int, const char*>{2, "8"}, {4, "70"}, {3, "30"}})
-            parameters[index]->setValueNotifyingHost (parameters[index]->getValueForText (text));
-        juce::MemoryBlock state;
-        processor->getStateInformation (state);
-        ASSERT_TRUE ((dir / "saved.state").replaceWithData (state.getData(), state.getSize()));
-    }
+    ASSERT_TRUE (saveStateWithDamper8Mix70Delay30 (dir / "saved.state"));
 
     auto run = runNimbrel ({"render", (dir / "in.wav").getFullPathName(), (dir / "out.wav").getFullPathName(),
                             "--state", (dir / "saved.state").getFullPathName(), "--program", "vocal plate", "--delay",
