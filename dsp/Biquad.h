@@ -12,11 +12,14 @@ struct Biquad
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 
     /** State of the transposed direct form II: two values instead of four, and well behaved in
-        double precision at the low corner frequencies used here. */
-    struct TransposedState
+        double precision at the low corner frequencies used here. Value is double, or a vector of
+        doubles that runs several signals through the section at once. */
+    template <typename Value>
+    struct TransposedStateOf
     {
-        double s1 = 0.0, s2 = 0.0;
+        Value s1{}, s2{};
     };
+    using TransposedState = TransposedStateOf<double>;
 
     /** State of the direct form I: past inputs and outputs, so an output can be limited before it
         is fed back. */
@@ -25,10 +28,12 @@ struct Biquad
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
 
-    /** Audio thread; allocates nothing. */
-    double processTransposed (double x, TransposedState& s) const noexcept
+    /** Audio thread; allocates nothing. Each lane of a vector Value takes exactly the operations
+        of a double. */
+    template <typename Value>
+    Value processTransposed (Value x, TransposedStateOf<Value>& s) const noexcept
     {
-        const double y = b0 * x + s.s1;
+        const Value y = b0 * x + s.s1;
         s.s1 = b1 * x - a1 * y + s.s2;
         s.s2 = b2 * x - a2 * y;
         return y;

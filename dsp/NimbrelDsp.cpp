@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace QVT
 {
@@ -59,6 +61,64 @@ int tailIndexFor (float selection)
 float clampUnit (float value)
 {
     return std::clamp (value, 0.0f, 1.0f);
+}
+
+// The two reverb channels side by side: each lane takes exactly the operations of a double, so
+// both channels cost one instruction where they cost two.
+using Pair = double __attribute__ ((vector_size (16)));
+using PairMask = long long __attribute__ ((vector_size (16)));
+
+// Lanes holding a finite value: x - x is 0 for those and not a number for infinities and NaN.
+PairMask finiteLanes (Pair x)
+{
+    return (x - x) == Pair{};
+}
+
+bool sameBits (double a, double b)
+{
+    uint64_t x, y;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+/*  One-pole smoothing, value += (target - value) * coefficient per sample, into out[0..n). A step
+    that leaves the value as it was (to the bit) has found the fixed point: every later step would
+    repeat it, so the rest of the block is that value. Returns the first sample of that rest (n
+    when the value still moves). */
+size_t smooth (double& value, double target, double coefficient, double* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double next = value + (target - value) * coefficient;
+        const bool settled = sameBits (next, value);
+        value = next;
+        out[i] = next;
+        if (settled)
+        {
+            std::fill (out + i + 1, out + n, next);
+            return i;
+        }
+    }
+    return n;
+}
+
+/*  Samples through which the pre-delay's write index and its two taps (delay and delay + 1
+    samples back) advance together without wrapping around the ring, from write index `write`;
+    tapA and tapB are the taps' ring indices at the first of them. */
+struct TapRun
+{
+    size_t length;
+    int tapA, tapB;
+};
+
+TapRun tapRunAt (int write, int delay, size_t remaining, int size)
+{
+    if (write < delay)
+        return {std::min (remaining, (size_t)(delay - write)), write - delay + size, write - delay - 1 + size};
+    if (write == delay)
+        return {1, 0, size - 1};
+    return {std::min (remaining, (size_t)(size - write)), write - delay, write - delay - 1};
 }
 } // namespace
 
@@ -117,7 +177,8 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     // The longest pre-delay, and the sample after it that the interpolation reads.
     const int preDelayRoom = (int)(Parameters::delayMilliseconds (1.0f) * sampleRate / 1000.0) + 2;
-    auto* line = preDelayLine->realloc (std::min (std::max (inputs, outputs), 2), preDelayRoom);
+    // Two channels whatever the layout: the output stage runs both side by side.
+    auto* line = preDelayLine->realloc (2, preDelayRoom);
     preDelayLine.release(); // now owned by its successor as the predecessor
     preDelayLine.reset (line);
 
@@ -182,6 +243,10 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     for (auto& v : dryCopies)
         v.assign ((size_t)capacity, 0.0);
+    for (auto& v : reverbSignals)
+        v.assign ((size_t)capacity, 0.0);
+    for (auto* v : {&smoothedPower, &smoothedDelay, &smoothedMix})
+        v->assign ((size_t)capacity, 0.0);
     fadedInput.assign ((size_t)capacity, 0.0f);
 
     // One channel keeps unit gain, the other is attenuated by the stored number of dB.
@@ -356,14 +421,6 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
     const int numOutputs = numOutputChannels;
     const int numReverbChannels = std::min (numOutputs, 2);
 
-    // Missing input channels read as silence.
-    const Sample* in[2] = {nullptr, nullptr};
-    if (monoToStereo)
-        in[0] = in[1] = inputs[0];
-    else
-        for (int ch = 0; ch < std::min (numInputChannels, 2); ++ch)
-            in[ch] = inputs[ch];
-
     if (pendingUpdate)
         loadPendingTail();
 
@@ -376,28 +433,11 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
 
     const auto length = (size_t)n;
 
-    // Input stage: keep the dry samples, feed the bass-cut mono sum to the convolvers. A sample
-    // that is not finite would poison the filters and convolvers for good, so the wet path
-    // takes it as silence while the dry path keeps it.
+    // Input stage: keep the dry samples, feed the bass-cut mono sum to the convolvers.
     if (numOutputs > 0)
     {
-        const double share = 1.0 / numReverbChannels;
-        for (size_t i = 0; i < length; ++i)
-        {
-            const double x0 = in[0] != nullptr ? (double)in[0][(size_t)offset + i] : 0.0;
-            const double x1 = in[1] != nullptr ? (double)in[1][(size_t)offset + i] : 0.0;
-            dryCopies[0][i] = x0;
-            dryCopies[1][i] = x1;
-
-            double mono = (std::isfinite (x0) ? x0 : 0.0) * share;
-            if (numOutputs != 1)
-                mono += (std::isfinite (x1) ? x1 : 0.0) * share;
-
-            auto u = (float)(mono * levelTrim);
-            if (!std::isfinite (u))
-                u = 0.0f;
-            convolutionInput[i] = (float)bassCutFilter.processTransposed (u, bassCutState);
-        }
+        copyDry (inputs, (size_t)offset, length);
+        feedConvolutionInput (length, numOutputs);
         if (silentSlots)
             silentSlots = std::all_of (convolutionInput.begin(), convolutionInput.begin() + n,
                                        [] (float x) { return x == 0.0f; });
@@ -410,51 +450,166 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
     processConvolver (length, length, numReverbChannels);
 
     // Output stage.
-    for (size_t i = 0; i < length; ++i)
+    const size_t delaySteadyFrom = smoothControls (length);
+    if (numReverbChannels > 0)
     {
-        powerGain += (powerTarget - powerGain) * smoothingCoefficient;
-        preDelay += (preDelayTarget - preDelay) * smoothingCoefficient;
-        mix += (mixTarget - mix) * smoothingCoefficient;
-
-        double wet[2] = {0.0, 0.0};
-        const auto delaySamples = (int)preDelay;
-        const double fraction = preDelay - delaySamples;
-
         for (int ch = 0; ch < numReverbChannels; ++ch)
-        {
-            double w = processPlateReverb (i, (size_t)ch);
-            for (size_t s = 0; s < wetSections.size(); ++s)
-                w = wetSections[s].processTransposed (w, wetStates[(size_t)ch][s]);
-
-            // Linear interpolation between the two samples around the smoothed delay.
-            preDelayLine->write (ch, w);
-            const double a = preDelayLine->read (ch, delaySamples);
-            const double b = preDelayLine->read (ch, delaySamples + 1);
-            wet[ch] = (a + (b - a) * fraction) * channelWetGains[(size_t)ch] * rateGain;
-        }
-
-        double candidate = 0.0;
-        for (int ch = 0; ch < numReverbChannels; ++ch)
-        {
-            const double dry = dryCopies[(size_t)ch][i];
-            const bool finite = std::isfinite (dry);
-            const double m = (finite ? dry : 0.0) * levelTrim;
-            const double mixed = ((wet[ch] - m) * mix + m) * levelTrim;
-
-            outputs[ch][(size_t)offset + i] = (Sample)(finite ? dry + (mixed - dry) * powerGain : dry);
-
-            const double channelCandidate = mixed * meterGain;
-            if (ch == 0 || std::abs (channelCandidate) >= std::abs (candidate))
-                candidate = channelCandidate;
-        }
-
-        double x = std::abs (candidate);
-        if (!std::isfinite (x))
-            x = 0.0;
-        meterValue.store (meterFilter.processDirect (x, meterState, 0.0, 1.0), std::memory_order_relaxed);
+            readPlateReverb ((size_t)ch, length, reverbSignals[(size_t)ch].data());
+        if (numReverbChannels == 2)
+            renderOutput<Sample, 2> (length, (size_t)offset, delaySteadyFrom, outputs);
+        else
+            renderOutput<Sample, 1> (length, (size_t)offset, delaySteadyFrom, outputs);
+    }
+    else
+    {
+        meterSilence (length);
     }
 
     advanceDelayCounter (n);
+}
+
+template <typename Sample>
+void NimbrelDsp::copyDry (const Sample* const* inputs, size_t offset, size_t numSamples)
+{
+    // A mono input feeds both channels; missing input channels read as silence.
+    const int numInputs = monoToStereo ? 1 : std::min (numInputChannels, 2);
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        double* dry = dryCopies[ch].data();
+        const Sample* in = monoToStereo ? inputs[0] : (int)ch < numInputs ? inputs[ch] : nullptr;
+        if (in == nullptr)
+            std::fill (dry, dry + numSamples, 0.0);
+        else
+            for (size_t i = 0; i < numSamples; ++i)
+                dry[i] = (double)in[offset + i];
+    }
+}
+
+// A sample that is not finite would poison the filters and convolvers for good, so the wet path
+// takes it as silence while the dry path keeps it.
+void NimbrelDsp::feedConvolutionInput (size_t numSamples, int numOutputs)
+{
+    const double share = 1.0 / std::min (numOutputs, 2);
+    const bool bothChannels = numOutputs != 1;
+    const double* dry0 = dryCopies[0].data();
+    const double* dry1 = dryCopies[1].data();
+    float* out = convolutionInput.data();
+    // Locals, so that the filter's recurrence stays in registers.
+    const Biquad filter = bassCutFilter;
+    auto state = bassCutState;
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        double mono = (std::isfinite (dry0[i]) ? dry0[i] : 0.0) * share;
+        if (bothChannels)
+            mono += (std::isfinite (dry1[i]) ? dry1[i] : 0.0) * share;
+
+        auto u = (float)(mono * levelTrim);
+        if (!std::isfinite (u))
+            u = 0.0f;
+        out[i] = (float)filter.processTransposed ((double)u, state);
+    }
+    bassCutState = state;
+}
+
+size_t NimbrelDsp::smoothControls (size_t numSamples)
+{
+    smooth (powerGain, powerTarget, smoothingCoefficient, smoothedPower.data(), numSamples);
+    smooth (mix, mixTarget, smoothingCoefficient, smoothedMix.data(), numSamples);
+    return smooth (preDelay, preDelayTarget, smoothingCoefficient, smoothedDelay.data(), numSamples);
+}
+
+/*  Per sample and for both channels at once: the wet filters, the pre-delay (linear interpolation
+    between the two samples around the smoothed delay), the mix with the dry input, the power
+    crossfade, and the meter fed by the louder channel. One loop, so that the filters' and the
+    meter's recurrences overlap. With one channel, the second lane runs along unheard. While the
+    delay holds, the ring is walked in runs that do not wrap. */
+template <typename Sample, int channels>
+void NimbrelDsp::renderOutput (size_t numSamples, size_t offset, size_t delaySteadyFrom, Sample* const* outputs)
+{
+    const double* reverb[2] = {reverbSignals[0].data(), reverbSignals[1].data()};
+    const double* dry[2] = {dryCopies[0].data(), dryCopies[1].data()};
+    const double* power = smoothedPower.data();
+    const double* mixes = smoothedMix.data();
+    Sample* out[2] = {outputs[0] + offset, channels > 1 ? outputs[1] + offset : nullptr};
+
+    // Locals, so that every recurrence stays in registers.
+    const std::array<Biquad, 3> sections = wetSections;
+    std::array<Biquad::TransposedStateOf<Pair>, 3> states;
+    for (size_t s = 0; s < states.size(); ++s)
+        states[s] = {Pair{wetStates[0][s].s1, wetStates[1][s].s1}, Pair{wetStates[0][s].s2, wetStates[1][s].s2}};
+    const Biquad meter = meterFilter;
+    auto meterMemory = meterState;
+    double level = 0.0;
+    const Pair wetGains = {channelWetGains[0], channelWetGains[1]};
+    const double wetRateGain = rateGain;
+
+    DSP::CircularBuffer& line = *preDelayLine;
+    double* ring[2] = {line.data[0], line.data[1]};
+
+    auto renderSample = [&] (size_t i, int write, int tapA, int tapB, double fraction)
+    {
+        Pair x = {reverb[0][i], reverb[1][i]};
+        for (size_t s = 0; s < sections.size(); ++s)
+            x = sections[s].processTransposed (x, states[s]);
+
+        ring[0][write] = x[0];
+        ring[1][write] = x[1];
+        const Pair a = {ring[0][tapA], ring[1][tapA]};
+        const Pair b = {ring[0][tapB], ring[1][tapB]};
+        const Pair wet = (a + (b - a) * fraction) * wetGains * wetRateGain;
+
+        const Pair d = {dry[0][i], dry[1][i]};
+        const PairMask finite = finiteLanes (d);
+        const Pair m = (finite ? d : Pair{}) * levelTrim;
+        const Pair mixed = ((wet - m) * mixes[i] + m) * levelTrim;
+        const Pair result = finite ? d + (mixed - d) * power[i] : d;
+
+        out[0][i] = (Sample)result[0];
+        if constexpr (channels > 1)
+            out[1][i] = (Sample)result[1];
+
+        const Pair candidates = mixed * meterGain;
+        double candidate = candidates[0];
+        if constexpr (channels > 1)
+            if (std::abs (candidates[1]) >= std::abs (candidate))
+                candidate = candidates[1];
+        double louder = std::abs (candidate);
+        if (!std::isfinite (louder))
+            louder = 0.0;
+        level = meter.processDirect (louder, meterMemory, 0.0, 1.0);
+    };
+
+    int write = line.writePositions[0];
+    for (size_t i = 0; i < numSamples;)
+    {
+        const auto delaySamples = (int)smoothedDelay[i];
+        const double fraction = smoothedDelay[i] - delaySamples;
+        const size_t steady = i >= delaySteadyFrom ? numSamples - i : 1;
+        const auto run = tapRunAt (write, delaySamples, steady, line.size);
+        for (size_t j = 0; j < run.length; ++j)
+            renderSample (i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j, fraction);
+        i += run.length;
+        write += (int)run.length;
+        if (write == line.size)
+            write = 0;
+    }
+
+    line.writePositions[0] = line.writePositions[1] = write;
+    for (size_t s = 0; s < states.size(); ++s)
+        for (size_t ch = 0; ch < 2; ++ch)
+            wetStates[ch][s] = {states[s].s1[ch], states[s].s2[ch]};
+    meterState = meterMemory;
+    // The meter's reader, on the message thread, sees one value per block.
+    meterValue.store (level, std::memory_order_relaxed);
+}
+
+// Without output channels the meter still hears the block, as silence.
+void NimbrelDsp::meterSilence (size_t numSamples)
+{
+    double level = 0.0;
+    for (size_t i = 0; i < numSamples; ++i)
+        level = meterFilter.processDirect (0.0, meterState, 0.0, 1.0);
+    meterValue.store (level, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -622,8 +777,7 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             if (numSamples > 0)
             {
                 if (!isCurrent)
-                    for (size_t j = 0; j < numSamples; ++j)
-                        fadedInput[j] = inputFadeGain (inputFadePosition[slot] + (double)j) * input[j];
+                    fadeInput (inputFadePosition[slot], input, numSamples);
                 inputFadePosition[slot] += (double)numSamples;
             }
 
@@ -648,6 +802,26 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
         slotInStep[k] = slotInStep[k] && processed[k];
 }
 
+// A replaced slot's input: whole before its fade (the gain is exactly 1), the product with 0
+// after it (kept, for inputs that are not finite), and faded sample by sample in between.
+void NimbrelDsp::fadeInput (double position, const float* input, size_t numSamples)
+{
+    float* out = fadedInput.data();
+    if (position + (double)(numSamples - 1) < 0.0)
+    {
+        std::copy (input, input + numSamples, out);
+        return;
+    }
+    if (inputFadeGain (position) == 0.0f)
+    {
+        for (size_t j = 0; j < numSamples; ++j)
+            out[j] = 0.0f * input[j];
+        return;
+    }
+    for (size_t j = 0; j < numSamples; ++j)
+        out[j] = inputFadeGain (position + (double)j) * input[j];
+}
+
 // The slot's tail output through each channel's early reflections; the right channel's
 // convolver reads the input history of the left's, so it comes second.
 void NimbrelDsp::processEarly (int slot, int channels, size_t blockLength)
@@ -657,27 +831,49 @@ void NimbrelDsp::processEarly (int slot, int channels, size_t blockLength)
         earlyConvolvers[2 * k + ch].process (tailOutputs[k].data(), channelOutputs[2 * k + ch].data(), blockLength);
 }
 
-double NimbrelDsp::processPlateReverb (size_t sample, size_t channel)
+/*  The channel's reverb: the current slot alone, or, while slots fade, every slot summed in slot
+    order, one sum per sample, the current slot weighted by its fade-in. A slot that has rung out
+    holds zeros and is left out: the sum starts at +0 and sums of float terms never reach -0, so
+    adding +0 changes no bit. */
+void NimbrelDsp::readPlateReverb (size_t channel, size_t numSamples, double* reverb)
 {
+    const auto current = (size_t)currentConvolver[channel];
     if (fadingActive <= 0)
-        return (double)(channelOutputs[(size_t)currentConvolver[channel]][sample] * tailGain);
+    {
+        const float* x = channelOutputs[current].data();
+        for (size_t i = 0; i < numSamples; ++i)
+            reverb[i] = (double)(x[i] * tailGain);
+        return;
+    }
 
-    double sum = 0.0;
+    std::fill (reverb, reverb + numSamples, 0.0);
     for (size_t k = 0; k < (size_t)numSlots; ++k)
     {
         const size_t c = 2 * k + channel;
-        const float term = channelOutputs[c][sample] * tailGain;
-        if ((int)c == currentConvolver[channel])
+        const float* x = channelOutputs[c].data();
+        if (c != current)
         {
-            sum += (double)term * outputFadeGain (outputFadePosition[channel]);
-            outputFadePosition[channel] += 1.0;
+            if (!outputCleared[k])
+                for (size_t i = 0; i < numSamples; ++i)
+                    reverb[i] += (double)(x[i] * tailGain);
+            continue;
         }
-        else
+
+        // Once faded in, the gain is exactly 1, and the position only has to stay past the fade.
+        double& position = outputFadePosition[channel];
+        if (position >= sampleRate)
         {
-            sum += (double)term;
+            for (size_t i = 0; i < numSamples; ++i)
+                reverb[i] += (double)(x[i] * tailGain);
+            position += (double)numSamples;
+            continue;
+        }
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            reverb[i] += (double)(x[i] * tailGain) * outputFadeGain (position);
+            position += 1.0;
         }
     }
-    return sum;
 }
 
 } // namespace QVT

@@ -96,6 +96,14 @@ private:
     void process (int numSamples, const Sample* const* inputs, Sample* const* outputs);
     template <typename Sample>
     void processBlock (int numSamples, int offset, const Sample* const* inputs, Sample* const* outputs);
+    template <typename Sample>
+    void copyDry (const Sample* const* inputs, size_t offset, size_t numSamples);
+    void feedConvolutionInput (size_t numSamples, int numOutputs);
+    size_t smoothControls (size_t numSamples);
+    void readPlateReverb (size_t channel, size_t numSamples, double* reverb);
+    template <typename Sample, int channels>
+    void renderOutput (size_t numSamples, size_t offset, size_t delaySteadyFrom, Sample* const* outputs);
+    void meterSilence (size_t numSamples);
     void setDelay (float value);
 
     //==============================================================================
@@ -105,7 +113,7 @@ private:
     void restartSlot (int slot);
     void processConvolver (size_t numSamples, size_t blockLength, int channels);
     void processEarly (int slot, int channels, size_t blockLength);
-    double processPlateReverb (size_t sample, size_t channel);
+    void fadeInput (double position, const float* input, size_t numSamples);
     void advanceDelayCounter (int numSamples);
     void loadInPlace (int tail);
     bool valuesHoldAtOnce() const noexcept { return inPreparation || (restoring && silentSlots); }
@@ -131,6 +139,9 @@ private:
     bool monoToStereo = false;
     int capacity = 0; // samples per block that the work buffers hold
     std::array<std::vector<double>, 2> dryCopies;
+    std::array<std::vector<double>, 2> reverbSignals; // per channel: the slots' sum, before the wet filters
+    // The smoothed controls at each sample of the block.
+    std::vector<double> smoothedPower, smoothedDelay, smoothedMix;
     std::vector<float> convolutionInput;
     std::array<std::vector<float>, numSlots> tailOutputs;         // per slot, mono: the early reflections' input
     std::array<std::vector<float>, numConvolvers> channelOutputs; // per slot and channel
