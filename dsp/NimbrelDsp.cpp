@@ -546,7 +546,9 @@ void NimbrelDsp::renderOutput (size_t numSamples, size_t offset, size_t delaySte
     DSP::CircularBuffer& line = *preDelayLine;
     double* ring[2] = {line.data[0], line.data[1]};
 
-    auto renderSample = [&] (size_t i, int write, int tapA, int tapB, double fraction)
+    // Without pre-delay the nearer tap is the sample just written: taken from the register, the
+    // filters' output need not wait for the store.
+    auto renderSample = [&] (auto withoutDelay, size_t i, int write, int tapA, int tapB, double fraction)
     {
         Pair x = {reverb[0][i], reverb[1][i]};
         for (size_t s = 0; s < sections.size(); ++s)
@@ -554,7 +556,9 @@ void NimbrelDsp::renderOutput (size_t numSamples, size_t offset, size_t delaySte
 
         ring[0][write] = x[0];
         ring[1][write] = x[1];
-        const Pair a = {ring[0][tapA], ring[1][tapA]};
+        Pair a = x;
+        if constexpr (!withoutDelay)
+            a = Pair{ring[0][tapA], ring[1][tapA]};
         const Pair b = {ring[0][tapB], ring[1][tapB]};
         const Pair wet = (a + (b - a) * fraction) * wetGains * wetRateGain;
 
@@ -586,8 +590,13 @@ void NimbrelDsp::renderOutput (size_t numSamples, size_t offset, size_t delaySte
         const double fraction = smoothedDelay[i] - delaySamples;
         const size_t steady = i >= delaySteadyFrom ? numSamples - i : 1;
         const auto run = tapRunAt (write, delaySamples, steady, line.size);
-        for (size_t j = 0; j < run.length; ++j)
-            renderSample (i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j, fraction);
+        if (delaySamples == 0)
+            for (size_t j = 0; j < run.length; ++j)
+                renderSample (std::true_type{}, i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j, fraction);
+        else
+            for (size_t j = 0; j < run.length; ++j)
+                renderSample (std::false_type{}, i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j,
+                              fraction);
         i += run.length;
         write += (int)run.length;
         if (write == line.size)
