@@ -36,14 +36,6 @@ struct CircularBuffer
         return data[channel][r];
     }
 
-    /** The index of the sample written k writes before the one at `index`, 0 <= k < size: for
-        loops that keep the write index themselves; one conditional add, no branch to mispredict. */
-    int indexBefore (int index, int k) const noexcept
-    {
-        const int r = index - k;
-        return r < 0 ? r + size : r;
-    }
-
     /** Zeroes every sample and write position. */
     void clear() noexcept;
 

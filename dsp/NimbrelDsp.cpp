@@ -595,8 +595,7 @@ void NimbrelDsp::renderOutput (size_t numSamples, size_t offset, size_t delaySte
                 renderSample (std::true_type{}, i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j, fraction);
         else
             for (size_t j = 0; j < run.length; ++j)
-                renderSample (std::false_type{}, i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j,
-                              fraction);
+                renderSample (std::false_type{}, i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j, fraction);
         i += run.length;
         write += (int)run.length;
         if (write == line.size)
