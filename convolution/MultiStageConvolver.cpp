@@ -1,4 +1,5 @@
 #include "MultiStageConvolver.h"
+#include "LateWorkQueue.h"
 #include "PartitionModel.h"
 #include "PowerOfTwo.h"
 
@@ -7,16 +8,6 @@
 
 namespace fftconvolver
 {
-namespace
-{
-// The late work of a window runs in at most this many of its steps. Each turn of late work
-// pushes the head stage's data out of the cache, and they pay to bring it back, so
-// fewer, larger turns cost less on average: a turn in every step costs 4–12 % more than doing it
-// all at once, this many a few per cent, while every turn stays small (a sixteenth of the
-// window's late work).
-constexpr size_t lateSlices = 16;
-} // namespace
-
 MultiStageConvolver::MultiStageConvolver() = default;
 
 MultiStageConvolver::~MultiStageConvolver()
@@ -46,6 +37,10 @@ void MultiStageConvolver::reset()
     hasLateStage = false;
     latePending = false;
     lateStep = 0;
+    workQueue = nullptr;
+    enlisted = false;
+    ownedQueue.reset();
+    windowsStarted = 0;
 }
 
 bool MultiStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, size_t frontSize)
@@ -102,6 +97,7 @@ bool MultiStageConvolver::initLateHistory (size_t headSize, size_t tailSize, siz
         lateConvolver.initInputHistory (t, lateLength, sharedScratch);
         hasLateStage = true;
         tailInput.resize (t);
+        ownedQueue = std::make_unique<LateWorkQueue> (t);
     }
     return true;
 }
@@ -187,8 +183,16 @@ bool MultiStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     {
         lateLength = irLen - 2 * t;
         if (sharedLate != nullptr)
+        {
             lateConvolver.initView (t, lateLength, sharedLate->lateConvolver, (differingSamples + t - 1) / t + 2,
                                     sharedScratch);
+            if (sharedLate->ownedQueue != nullptr)
+            {
+                workQueue = sharedLate->ownedQueue.get();
+                workQueue->reserveMember();
+                lateConvolver.joinWorkQueue (workQueue->sum(), workQueue->transformState());
+            }
+        }
         else
             initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
         lateOutput.resize (t);
@@ -326,6 +330,8 @@ void MultiStageConvolver::restartInput()
     precalculatedPos = fill;
     tailInput.setZero();
     windowDiffers = lateHistory != nullptr && fill > 0;
+    if (workQueue != nullptr)
+        workQueue->withdraw (*this);
     headConvolver.restartInput (fill);
     lateConvolver.restartInput (0);
     lateOutput.setZero();
@@ -364,6 +370,7 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
 
         if (hasLateStage && tailInputFill == t)
         {
+            ++windowsStarted;
             finishLateWork();
             lateOutput.swap (latePrecalculated);
             if (windowDiffers)
@@ -371,7 +378,7 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
             windowDiffers = inputDiffers && processed + n < len;
             startLateWork();
         }
-        else if (latePending && tailInputFill % h == 0)
+        else if ((latePending || enlisted) && tailInputFill % h == 0)
         {
             advanceLateWork();
         }
@@ -400,20 +407,33 @@ void MultiStageConvolver::startLateWork()
     {
         // The staged calls give process's floats, and views and input histories take no others.
         lateConvolver.beginBlock (windowInput());
+        if (workQueue != nullptr)
+            lateConvolver.startTurn();
         lateConvolver.finishBlock (lateOutput.data());
         return;
     }
     lateConvolver.beginBlock (windowInput());
     latePending = true;
     lateStep = 0;
+    if (workQueue != nullptr)
+        workQueue->enlist (*this, lateHistory->windowsStarted);
 }
 
 void MultiStageConvolver::finishLateWork()
 {
-    if (!latePending)
-        return;
+    if (latePending && enlisted)
+        workQueue->completeAll();
+    if (latePending)
+        finishLateBlock();
+}
+
+void MultiStageConvolver::finishLateBlock()
+{
+    if (workQueue != nullptr && !enlisted)
+        lateConvolver.startTurn(); // outside the queue (never expected): the sum is its own for now
     lateConvolver.finishBlock (lateOutput.data());
     latePending = false;
+    enlisted = false;
 }
 
 /*  One H-sized step of the window that follows the one being convolved. The window has
@@ -426,12 +446,19 @@ void MultiStageConvolver::advanceLateWork()
 {
     const size_t steps = tailBlockSize / headBlockSize - 1;
     ++lateStep;
+    if (enlisted)
+    {
+        workQueue->advance (lateStep, steps);
+        return;
+    }
     if (lateStep >= steps)
     {
         finishLateWork();
         return;
     }
-    const size_t stride = lateConvolver.blockTransformsResponse() ? 1 : (steps + lateSlices - 1) / lateSlices;
+    const size_t stride = lateConvolver.blockTransformsResponse()
+                              ? 1
+                              : (steps + LateWorkQueue::turnsPerWindow - 1) / LateWorkQueue::turnsPerWindow;
     if (lateStep % stride != 0)
         return;
     const size_t total = lateConvolver.blockWork();

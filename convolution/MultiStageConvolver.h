@@ -7,6 +7,8 @@
 
 namespace fftconvolver
 {
+class LateWorkQueue;
+
 /** A response transformed for multi-stage convolvers of head size H and tail size T: its first
     2T samples in partitions of H, the rest in partitions of T (each stage at least one partition,
     zeros where the response does not reach). With a front block F (the highest of frontBlocks, as
@@ -160,6 +162,16 @@ private:
     Schedule schedule = Schedule::spread;
     bool latePending = false; // a window's late work has been started and is not finished
     size_t lateStep = 0;      // H-sized steps of the window done since it started
+
+    // Convolvers sharing a late history take turns at their late work (LateWorkQueue): the
+    // history owns the queue and counts the windows, its readers join it.
+    friend class LateWorkQueue;
+    std::unique_ptr<LateWorkQueue> ownedQueue; // initLateHistory's
+    LateWorkQueue* workQueue = nullptr;        // the queue this convolver's late work runs in
+    bool enlisted = false;                     // its window's block waits in the queue
+    size_t windowsStarted = 0;
+    /** Completes the started window's late block (the queue's turn, or on its own). */
+    void finishLateBlock();
 
     /** Starts the late stage on the window's input, which it reads at once. */
     void startLateWork();
