@@ -15,13 +15,12 @@ void LateWorkQueue::reserveMember()
     memberUnits.reserve (room);
 }
 
-void LateWorkQueue::enlist (MultiStageConvolver& member, size_t newWindow)
+void LateWorkQueue::enlist (MultiStageConvolver& member)
 {
-    if (newWindow != window)
+    if (turn == members.size())
     {
         members.clear();
         memberUnits.clear();
-        window = newWindow;
         turn = 0;
         turnStarted = false;
         total = 0;

@@ -11,17 +11,18 @@ namespace fftconvolver
 {
 class MultiStageConvolver;
 
-/** The late stages of convolvers that read one late input history (initSharedLate), whose windows
-    therefore start together: each window's work of all of them is done one convolver after
-    another, spread over the window's steps, so that they share one running sum and one
-    transform state instead of each keeping its own (with ten slots of 8192-sample partitions,
-    about 190 KB each). All members run on one thread. */
+/** Late stages of one partition length in convolvers whose windows start together (those reading
+    one late input history, initSharedLate, and their fronts): each window's work of all of them
+    is done one stage after another, spread over the window's steps, so that they share one
+    running sum and one transform state instead of each keeping its own (with ten slots of
+    8192-sample partitions, about 190 KB each). All members run on one thread. */
 class LateWorkQueue
 {
 public:
     /** For late partitions of T samples. Allocates. */
     explicit LateWorkQueue (size_t tailBlockSize);
 
+    size_t blockSize() const noexcept { return sharedSum.size() - 1; }
     SplitComplex& sum() noexcept { return sharedSum; }
     double* transformState() noexcept { return sharedState.get(); }
 
@@ -34,9 +35,9 @@ public:
     /** Makes room for one more member, so that enlisting never allocates. Allocates. */
     void reserveMember();
 
-    /** A member has begun its staged block of window `window` (its late history's count): it
-        joins the end of the queue. A new window drops whatever an old one left. */
-    void enlist (MultiStageConvolver& member, size_t window);
+    /** A member has begun its staged block: it joins the end of the queue. The first of a new
+        window, which finds all earlier work done, starts the queue afresh. */
+    void enlist (MultiStageConvolver& member);
     /** A member's staged block is abandoned (its input restarted): it leaves the queue. */
     void withdraw (MultiStageConvolver& member);
     /** Step `step` of the window (1 … steps) has been reached: the work is brought up to that share
@@ -51,11 +52,10 @@ private:
     std::vector<MultiStageConvolver*> members; // in turn order
     std::vector<size_t> memberUnits;           // each one's block's units
     size_t room = 0;                           // members reserved for
-    size_t window = 0;
-    size_t turn = 0;          // the member whose block is under way
-    bool turnStarted = false; // its sum has been cleared
-    size_t total = 0;         // units of all members' blocks
-    size_t completed = 0;     // units of the members before `turn`
+    size_t turn = 0;                           // the member whose block is under way
+    bool turnStarted = false;                  // its sum has been cleared
+    size_t total = 0;                          // units of all members' blocks
+    size_t completed = 0;                      // units of the members before `turn`
 
     void work (size_t target, bool finishAll);
 };

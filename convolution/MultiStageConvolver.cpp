@@ -39,8 +39,7 @@ void MultiStageConvolver::reset()
     lateStep = 0;
     workQueue = nullptr;
     enlisted = false;
-    ownedQueue.reset();
-    windowsStarted = 0;
+    ownedQueues.clear();
 }
 
 bool MultiStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, size_t frontSize)
@@ -97,7 +96,6 @@ bool MultiStageConvolver::initLateHistory (size_t headSize, size_t tailSize, siz
         lateConvolver.initInputHistory (t, lateLength, sharedScratch);
         hasLateStage = true;
         tailInput.resize (t);
-        ownedQueue = std::make_unique<LateWorkQueue> (t);
     }
     return true;
 }
@@ -186,12 +184,6 @@ bool MultiStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
         {
             lateConvolver.initView (t, lateLength, sharedLate->lateConvolver, (differingSamples + t - 1) / t + 2,
                                     sharedScratch);
-            if (sharedLate->ownedQueue != nullptr)
-            {
-                workQueue = sharedLate->ownedQueue.get();
-                workQueue->reserveMember();
-                lateConvolver.joinWorkQueue (workQueue->sum(), workQueue->transformState());
-            }
         }
         else
             initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
@@ -199,6 +191,10 @@ bool MultiStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
         latePrecalculated.resize (t);
         hasLateStage = true;
     }
+
+    // Convolvers reading one late history take turns at the work of each partition length.
+    if (sharedLate != nullptr)
+        joinWorkQueues (*sharedLate);
 
     // A convolver reading another's input history reads none of its input samples.
     inputOwner = owner;
@@ -325,7 +321,13 @@ const float* MultiStageConvolver::windowInput() const noexcept
 void MultiStageConvolver::restartInput()
 {
     const MultiStageConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
-    const size_t fill = leader != nullptr ? leader->tailInputFill : tailInputFill;
+    restartAt (leader != nullptr ? leader->tailInputFill : tailInputFill);
+}
+
+// A front keeps the phase of its windows in step with its convolver's, so that the fronts of
+// convolvers in step start their windows together too.
+void MultiStageConvolver::restartAt (size_t fill)
+{
     tailInputFill = fill;
     precalculatedPos = fill;
     tailInput.setZero();
@@ -339,7 +341,28 @@ void MultiStageConvolver::restartInput()
     latePending = false;
     lateStep = 0;
     if (front != nullptr)
-        front->restartInput();
+        front->restartAt (fill % front->tailBlockSize);
+}
+
+LateWorkQueue& MultiStageConvolver::queueFor (size_t blockSize)
+{
+    for (auto& queue : ownedQueues)
+        if (queue->blockSize() == blockSize)
+            return *queue;
+    ownedQueues.push_back (std::make_unique<LateWorkQueue> (blockSize));
+    return *ownedQueues.back();
+}
+
+void MultiStageConvolver::joinWorkQueues (MultiStageConvolver& history)
+{
+    if (hasLateStage)
+    {
+        workQueue = &history.queueFor (tailBlockSize);
+        workQueue->reserveMember();
+        lateConvolver.joinWorkQueue (workQueue->sum(), workQueue->transformState());
+    }
+    if (front != nullptr)
+        front->joinWorkQueues (history);
 }
 
 void MultiStageConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
@@ -370,7 +393,6 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
 
         if (hasLateStage && tailInputFill == t)
         {
-            ++windowsStarted;
             finishLateWork();
             lateOutput.swap (latePrecalculated);
             if (windowDiffers)
@@ -416,7 +438,7 @@ void MultiStageConvolver::startLateWork()
     latePending = true;
     lateStep = 0;
     if (workQueue != nullptr)
-        workQueue->enlist (*this, lateHistory->windowsStarted);
+        workQueue->enlist (*this);
 }
 
 void MultiStageConvolver::finishLateWork()

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace fftconvolver
 {
@@ -163,15 +164,18 @@ private:
     bool latePending = false; // a window's late work has been started and is not finished
     size_t lateStep = 0;      // H-sized steps of the window done since it started
 
-    // Convolvers sharing a late history take turns at their late work (LateWorkQueue): the
-    // history owns the queue and counts the windows, its readers join it.
+    // Convolvers reading one late history take turns at their late stages' work, and at that of
+    // their fronts (LateWorkQueue): the history owns a queue per partition length, and their
+    // windows start together.
     friend class LateWorkQueue;
-    std::unique_ptr<LateWorkQueue> ownedQueue; // initLateHistory's
-    LateWorkQueue* workQueue = nullptr;        // the queue this convolver's late work runs in
-    bool enlisted = false;                     // its window's block waits in the queue
-    size_t windowsStarted = 0;
+    std::vector<std::unique_ptr<LateWorkQueue>> ownedQueues; // a late history's
+    LateWorkQueue* workQueue = nullptr;                      // the queue this convolver's late work runs in
+    bool enlisted = false;                                   // its window's block waits in the queue
     /** Completes the started window's late block (the queue's turn, or on its own). */
     void finishLateBlock();
+    LateWorkQueue& queueFor (size_t blockSize);
+    void joinWorkQueues (MultiStageConvolver& history);
+    void restartAt (size_t fill);
 
     /** Starts the late stage on the window's input, which it reads at once. */
     void startLateWork();
