@@ -17,6 +17,10 @@ void LateWorkQueue::reserveMember()
 
 void LateWorkQueue::enlist (MultiStageConvolver& member)
 {
+    // Each member enlists once a window, after the last window's work was done at its last step;
+    // should one that stopped running ever be left in the queue, its work is done first.
+    if (members.size() == room)
+        completeAll();
     if (turn == members.size())
     {
         members.clear();
@@ -26,8 +30,6 @@ void LateWorkQueue::enlist (MultiStageConvolver& member)
         total = 0;
         completed = 0;
     }
-    if (members.size() == room)
-        return; // not reserved: it finishes its block itself
     const size_t units = member.lateConvolver.blockWork();
     members.push_back (&member);
     memberUnits.push_back (units);

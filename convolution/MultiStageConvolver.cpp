@@ -451,8 +451,6 @@ void MultiStageConvolver::finishLateWork()
 
 void MultiStageConvolver::finishLateBlock()
 {
-    if (workQueue != nullptr && !enlisted)
-        lateConvolver.startTurn(); // outside the queue (never expected): the sum is its own for now
     lateConvolver.finishBlock (lateOutput.data());
     latePending = false;
     enlisted = false;
