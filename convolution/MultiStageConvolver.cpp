@@ -96,6 +96,8 @@ bool MultiStageConvolver::initLateHistory (size_t headSize, size_t tailSize, siz
         lateConvolver.initInputHistory (t, lateLength, sharedScratch);
         hasLateStage = true;
         tailInput.resize (t);
+        // Its input transform takes the first turn of each window, before its readers need it.
+        joinWorkQueues (*this);
     }
     return true;
 }
