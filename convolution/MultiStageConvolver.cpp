@@ -1,4 +1,5 @@
 #include "MultiStageConvolver.h"
+#include "LateWorkQueue.h"
 #include "PartitionModel.h"
 #include "PowerOfTwo.h"
 
@@ -7,16 +8,6 @@
 
 namespace fftconvolver
 {
-namespace
-{
-// The late work of a window runs in at most this many of its steps. Each turn of late work
-// pushes the head stage's data out of the cache, and they pay to bring it back, so
-// fewer, larger turns cost less on average: a turn in every step costs 4–12 % more than doing it
-// all at once, this many a few per cent, while every turn stays small (a sixteenth of the
-// window's late work).
-constexpr size_t lateSlices = 16;
-} // namespace
-
 MultiStageConvolver::MultiStageConvolver() = default;
 
 MultiStageConvolver::~MultiStageConvolver()
@@ -46,6 +37,9 @@ void MultiStageConvolver::reset()
     hasLateStage = false;
     latePending = false;
     lateStep = 0;
+    workQueue = nullptr;
+    enlisted = false;
+    ownedQueues.clear();
 }
 
 bool MultiStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, size_t frontSize)
@@ -102,6 +96,8 @@ bool MultiStageConvolver::initLateHistory (size_t headSize, size_t tailSize, siz
         lateConvolver.initInputHistory (t, lateLength, sharedScratch);
         hasLateStage = true;
         tailInput.resize (t);
+        // Its input transform takes the first turn of each window, before its readers need it.
+        joinWorkQueues (*this);
     }
     return true;
 }
@@ -187,14 +183,20 @@ bool MultiStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     {
         lateLength = irLen - 2 * t;
         if (sharedLate != nullptr)
+        {
             lateConvolver.initView (t, lateLength, sharedLate->lateConvolver, (differingSamples + t - 1) / t + 2,
                                     sharedScratch);
+        }
         else
             initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
         lateOutput.resize (t);
         latePrecalculated.resize (t);
         hasLateStage = true;
     }
+
+    // Convolvers reading one late history take turns at the work of each partition length.
+    if (sharedLate != nullptr)
+        joinWorkQueues (*sharedLate);
 
     // A convolver reading another's input history reads none of its input samples.
     inputOwner = owner;
@@ -321,11 +323,19 @@ const float* MultiStageConvolver::windowInput() const noexcept
 void MultiStageConvolver::restartInput()
 {
     const MultiStageConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
-    const size_t fill = leader != nullptr ? leader->tailInputFill : tailInputFill;
+    restartAt (leader != nullptr ? leader->tailInputFill : tailInputFill);
+}
+
+// A front keeps the phase of its windows in step with its convolver's, so that the fronts of
+// convolvers in step start their windows together too.
+void MultiStageConvolver::restartAt (size_t fill)
+{
     tailInputFill = fill;
     precalculatedPos = fill;
     tailInput.setZero();
     windowDiffers = lateHistory != nullptr && fill > 0;
+    if (workQueue != nullptr)
+        workQueue->withdraw (*this);
     headConvolver.restartInput (fill);
     lateConvolver.restartInput (0);
     lateOutput.setZero();
@@ -333,7 +343,28 @@ void MultiStageConvolver::restartInput()
     latePending = false;
     lateStep = 0;
     if (front != nullptr)
-        front->restartInput();
+        front->restartAt (fill % front->tailBlockSize);
+}
+
+LateWorkQueue& MultiStageConvolver::queueFor (size_t blockSize)
+{
+    for (auto& queue : ownedQueues)
+        if (queue->blockSize() == blockSize)
+            return *queue;
+    ownedQueues.push_back (std::make_unique<LateWorkQueue> (blockSize));
+    return *ownedQueues.back();
+}
+
+void MultiStageConvolver::joinWorkQueues (MultiStageConvolver& history)
+{
+    if (hasLateStage)
+    {
+        workQueue = &history.queueFor (tailBlockSize);
+        workQueue->reserveMember();
+        lateConvolver.joinWorkQueue (workQueue->sum(), workQueue->transformState());
+    }
+    if (front != nullptr)
+        front->joinWorkQueues (history);
 }
 
 void MultiStageConvolver::process (const float* input, float* output, size_t len, bool inputDiffers)
@@ -371,7 +402,7 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
             windowDiffers = inputDiffers && processed + n < len;
             startLateWork();
         }
-        else if (latePending && tailInputFill % h == 0)
+        else if ((latePending || enlisted) && tailInputFill % h == 0)
         {
             advanceLateWork();
         }
@@ -400,20 +431,31 @@ void MultiStageConvolver::startLateWork()
     {
         // The staged calls give process's floats, and views and input histories take no others.
         lateConvolver.beginBlock (windowInput());
+        if (workQueue != nullptr)
+            lateConvolver.startTurn();
         lateConvolver.finishBlock (lateOutput.data());
         return;
     }
     lateConvolver.beginBlock (windowInput());
     latePending = true;
     lateStep = 0;
+    if (workQueue != nullptr)
+        workQueue->enlist (*this);
 }
 
 void MultiStageConvolver::finishLateWork()
 {
-    if (!latePending)
-        return;
+    if (latePending && enlisted)
+        workQueue->completeAll();
+    if (latePending)
+        finishLateBlock();
+}
+
+void MultiStageConvolver::finishLateBlock()
+{
     lateConvolver.finishBlock (lateOutput.data());
     latePending = false;
+    enlisted = false;
 }
 
 /*  One H-sized step of the window that follows the one being convolved. The window has
@@ -426,12 +468,19 @@ void MultiStageConvolver::advanceLateWork()
 {
     const size_t steps = tailBlockSize / headBlockSize - 1;
     ++lateStep;
+    if (enlisted)
+    {
+        workQueue->advance (lateStep, steps);
+        return;
+    }
     if (lateStep >= steps)
     {
         finishLateWork();
         return;
     }
-    const size_t stride = lateConvolver.blockTransformsResponse() ? 1 : (steps + lateSlices - 1) / lateSlices;
+    const size_t stride = lateConvolver.blockTransformsResponse()
+                              ? 1
+                              : (steps + LateWorkQueue::turnsPerWindow - 1) / LateWorkQueue::turnsPerWindow;
     if (lateStep % stride != 0)
         return;
     const size_t total = lateConvolver.blockWork();

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace fftconvolver
 {
+class LateWorkQueue;
+
 /** A response transformed for multi-stage convolvers of head size H and tail size T: its first
     2T samples in partitions of H, the rest in partitions of T (each stage at least one partition,
     zeros where the response does not reach). With a front block F (the highest of frontBlocks, as
@@ -160,6 +163,19 @@ private:
     Schedule schedule = Schedule::spread;
     bool latePending = false; // a window's late work has been started and is not finished
     size_t lateStep = 0;      // H-sized steps of the window done since it started
+
+    // Convolvers reading one late history take turns at their late stages' work, and at that of
+    // their fronts (LateWorkQueue): the history owns a queue per partition length, and their
+    // windows start together.
+    friend class LateWorkQueue;
+    std::vector<std::unique_ptr<LateWorkQueue>> ownedQueues; // a late history's
+    LateWorkQueue* workQueue = nullptr;                      // the queue this convolver's late work runs in
+    bool enlisted = false;                                   // its window's block waits in the queue
+    /** Completes the started window's late block (the queue's turn, or on its own). */
+    void finishLateBlock();
+    LateWorkQueue& queueFor (size_t blockSize);
+    void joinWorkQueues (MultiStageConvolver& history);
+    void restartAt (size_t fill);
 
     /** Starts the late stage on the window's input, which it reads at once. */
     void startLateWork();

@@ -58,7 +58,9 @@ void UniformConvolver::reset()
     fft.init (0);
     scratch = nullptr;
     privateScratch.reset();
-    preMultiplied.clear();
+    ownSum.clear();
+    preMultiplied = &ownSum;
+    queued = false;
     overlap.clear();
     inputBuffer.clear();
     pairs = {};
@@ -126,7 +128,7 @@ bool UniformConvolver::initInputHistory (size_t blockSize, size_t maxLength, Con
         return false;
     historyOnly = true;
     overlap.clear();
-    preMultiplied.clear();
+    ownSum.clear();
     inputBuffer.clear(); // the staged calls read the block from their argument
     return true;
 }
@@ -193,7 +195,7 @@ bool UniformConvolver::allocate (size_t blockSize, size_t partitions, bool ownRe
     segCount = 0;
     pairs.assign (3 * partitions, nullptr);
 
-    preMultiplied.resize (complexSize);
+    ownSum.resize (complexSize);
     overlap.resize (blockLength);
     inputBuffer.resize (owner == nullptr ? blockLength : 0);
     inputBufferFill = 0;
@@ -254,7 +256,7 @@ bool UniformConvolver::deferResponse (const ResponseSpectra& spectra)
 size_t UniformConvolver::ownBytes() const noexcept
 {
     return (inputSpectra.size() + ownPool.size() + responseSpectra.size() + overlap.size() + inputBuffer.size() +
-            2 * preMultiplied.size()) *
+            2 * ownSum.size()) *
                sizeof (float) +
            (privateScratch != nullptr ? (segSize + 2 * complexSize) * sizeof (float) + segSize * sizeof (double) : 0);
 }
@@ -339,7 +341,7 @@ void UniformConvolver::transformInput()
 void UniformConvolver::combinePartitionZero()
 {
     auto& conv = scratch->product;
-    conv.copyFrom (preMultiplied);
+    conv.copyFrom (*preMultiplied);
     if (segCount > 0 && !silentFlags[current])
         completeCurrentInput();
     if (segCount > 0 && !silentFlags[current])
@@ -400,7 +402,8 @@ void UniformConvolver::restartInput (size_t fill)
     inputBufferFill = fill % blockLength;
     blockDiffers = history != nullptr && inputBufferFill > 0;
     overlap.setZero();
-    preMultiplied.setZero();
+    if (!queued) // a shared sum may hold another convolver's turn
+        preMultiplied->setZero();
     olderActive = false;
     olderSumGiven = false;
     stagedOpen = false;
@@ -425,7 +428,7 @@ bool UniformConvolver::accumulateOlderPartitions (size_t first, size_t end, size
         ++count;
     }
     if (count > 0 && binBegin < binEnd)
-        ComplexMultiplyAccumulateSeries (preMultiplied.re() + binBegin, preMultiplied.im() + binBegin, a, b, stride,
+        ComplexMultiplyAccumulateSeries (preMultiplied->re() + binBegin, preMultiplied->im() + binBegin, a, b, stride,
                                          count, binEnd - binBegin);
     return count > 0;
 }
@@ -443,7 +446,7 @@ bool UniformConvolver::readerInStep() const noexcept
 // follows, so every sum adds its products in the order of its own.
 void UniformConvolver::formOlderSums()
 {
-    preMultiplied.setZero();
+    preMultiplied->setZero();
     if (!readerInStep())
     {
         olderActive = accumulateOlderPartitions (1, segCount, 0, complexSize);
@@ -451,7 +454,7 @@ void UniformConvolver::formOlderSums()
     }
 
     auto& reader = *pairedReader;
-    reader.preMultiplied.setZero();
+    reader.preMultiplied->setZero();
     const size_t common = std::min (segCount, reader.segCount);
     const size_t batch = common > 1 ? common - 1 : 0;
     const float** a1 = pairs.data();
@@ -469,8 +472,8 @@ void UniformConvolver::formOlderSums()
         ++count;
     }
     if (count > 0)
-        ComplexMultiplyAccumulateSeriesPair (preMultiplied.re(), preMultiplied.im(), reader.preMultiplied.re(),
-                                             reader.preMultiplied.im(), a1, a2, b, stride, count, complexSize);
+        ComplexMultiplyAccumulateSeriesPair (preMultiplied->re(), preMultiplied->im(), reader.preMultiplied->re(),
+                                             reader.preMultiplied->im(), a1, a2, b, stride, count, complexSize);
     olderActive = accumulateOlderPartitions (std::max<size_t> (common, 1), segCount, 0, complexSize) || count > 0;
     reader.olderActive =
         reader.accumulateOlderPartitions (std::max<size_t> (common, 1), reader.segCount, 0, complexSize) || count > 0;
@@ -530,10 +533,11 @@ void UniformConvolver::beginBlock (const float* input)
 {
     takeWaitingResponse();
     olderSumGiven = false;
-    preMultiplied.setZero();
+    if (!queued)
+        preMultiplied->setZero();
     olderActive = false;
     stagedOpen = true;
-    stagedPiece = 1;
+    stagedPiece = queued ? 0 : 1;
     stagedProductUnits = 0;
     stagedInversePiece = 0;
     if (inputOwner != nullptr)
@@ -543,9 +547,28 @@ void UniformConvolver::beginBlock (const float* input)
     blockDiffers = false;
     if (stagedInputSilent)
         return;
-    std::memcpy (fftBuffer(), input, blockLength * sizeof (float));
-    std::fill (fftBuffer() + blockLength, fftBuffer() + segSize, 0.0f);
-    fft.fftPiece (0, fftBuffer(), ownInputRe (current), ownInputIm (current));
+    // Queued, the transform runs in this convolver's turn: until then the block waits, zero-padded,
+    // where its spectrum will go (2·stride ≥ 2B floats), and the transform reads it from there.
+    float* block = queued ? ownInputRe (current) : fftBuffer();
+    std::memcpy (block, input, blockLength * sizeof (float));
+    std::fill (block + blockLength, block + segSize, 0.0f);
+    if (!queued)
+        fft.fftPiece (0, block, ownInputRe (current), ownInputIm (current));
+}
+
+void UniformConvolver::joinWorkQueue (SplitComplex& sharedSum, double* sharedTransformState)
+{
+    if (blockLength == 0 || sharedSum.size() != complexSize)
+        return;
+    ownSum.clear();
+    preMultiplied = &sharedSum;
+    fft.init (segSize, scratch->fftWork.get(), sharedTransformState);
+    queued = true;
+}
+
+void UniformConvolver::startTurn()
+{
+    preMultiplied->setZero();
 }
 
 size_t UniformConvolver::olderPartitions() const noexcept
@@ -600,7 +623,8 @@ void UniformConvolver::advanceTransforms (size_t unitsDone)
         if (transform == 0)
         {
             if (inputOwner == nullptr && !stagedInputSilent)
-                fft.fftPiece (piece, fftBuffer(), ownInputRe (current), ownInputIm (current));
+                fft.fftPiece (piece, queued ? ownInputRe (current) : fftBuffer(), ownInputRe (current),
+                              ownInputIm (current));
         }
         else
         {

@@ -136,6 +136,19 @@ public:
     void advanceBlock (size_t unitsDone);
     /** Does what remains and writes the block's B output samples. */
     void finishBlock (float* output);
+    /** Units of the staged block under way done so far. */
+    size_t stagedProgress() const noexcept { return stagedUnitsDone(); }
+
+    /** For convolvers whose staged blocks are run one after another, never interleaved (a work
+        queue's turns): the running sum and the transform's state between pieces are `sharedSum`
+        (B + 1 bins) and `sharedTransformState` (2B doubles), which all of them use in turn, and
+        beginBlock leaves the input transform, and the sum's clearing (startTurn), to the turn.
+        Only for convolvers whose input is their own or a history's (initView). Allocates
+        nothing; frees the own sum. */
+    void joinWorkQueue (SplitComplex& sharedSum, double* sharedTransformState);
+    /** Queued: this convolver's turn at its staged block begins. */
+    void startTurn();
+
     /** Whether the staged block under way also transforms a deferred response. */
     bool blockTransformsResponse() const noexcept { return stagedResponseParts > 0; }
     /** Whether the staged path may be used now. */
@@ -179,7 +192,9 @@ private:
     std::unique_ptr<ConvolverScratch> privateScratch; // when none is shared
     ConvolverScratch::Entry* scratch = nullptr;       // transform buffer and product, for one call
     audiofft::AudioFFT fft;
-    SplitComplex preMultiplied;
+    SplitComplex ownSum;                   // the running block's sum of older partitions' products
+    SplitComplex* preMultiplied = &ownSum; // ownSum, or a work queue's (joinWorkQueue)
+    bool queued = false;                   // joinWorkQueue
     SampleBuffer overlap;
     size_t current = 0;
     SampleBuffer inputBuffer; // none when reading another's input

@@ -397,7 +397,8 @@ TEST (MultiStageConvolver, processAndUpdateAllocateNothing)
 
 // Convolvers reading one shared late-stage history keep spectra of their own only where their
 // input differs from it: one is given a faded input, one is restarted between calls in the middle
-// of a window (its input before then counts as silence). Each must equal, to the bit, a convolver
+// of a window (its input before then counts as silence), the second time early in a window, while
+// its late work is under way at the head of the queue the two share. Each must equal, to the bit, a convolver
 // of its own history fed the same input, under both schedules.
 TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHistories)
 {
@@ -412,6 +413,7 @@ TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHis
 
         // The faded input: whole until fadeStart, then down to silence over three windows.
         const size_t fadeStart = 5 * T + 7, fadeLength = 3 * T, restartFrom = 11 * T + 3 * H + 5;
+        const size_t restartAgainFrom = 20 * T + 2 * H + 3;
         std::vector<float> faded (x.size());
         for (size_t n = 0; n < x.size(); ++n)
         {
@@ -448,9 +450,15 @@ TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHis
                     restarted.restartInput();
                     restartAt = pos;
                 }
+                if (restartAt < restartAgainFrom && pos >= restartAgainFrom)
+                {
+                    restarted.restartInput();
+                    restartedAlone.restartInput();
+                    restartAt = pos;
+                }
                 history.process (x.data() + pos, nullptr, n);
-                fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
                 restarted.process (x.data() + pos, out[1].data() + pos, n);
+                fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
                 fadingAlone.process (faded.data() + pos, out[2].data() + pos, n);
                 restartedAlone.process (restartAt == 0 ? silence.data() : x.data() + pos, out[3].data() + pos, n);
                 pos += n;
