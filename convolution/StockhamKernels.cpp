@@ -1,0 +1,323 @@
+#include "StockhamKernels.h"
+#include "VectorClones.h"
+
+#include <cstring>
+
+namespace audiofft::stockham
+{
+namespace
+{
+// Four doubles: one AVX2 register, half an AVX-512 one (which has no more throughput on the
+// machines that double-pump it) or two SSE registers, depending on the clone.
+using Vec = double __attribute__ ((vector_size (32)));
+using FloatVec = float __attribute__ ((vector_size (16)));
+
+// Four complex points.
+struct Points
+{
+    Vec re, im;
+};
+
+// Vectors travel by reference: passed by value, a 32-byte vector would need an ABI that the
+// baseline clone does not have.
+inline void load (Vec& v, const double* p)
+{
+    std::memcpy (&v, p, sizeof (v));
+}
+
+inline void store (double* p, const Vec& v)
+{
+    std::memcpy (p, &v, sizeof (v));
+}
+
+inline void load (Points& z, const double* block)
+{
+    load (z.re, block);
+    load (z.im, block + 4);
+}
+
+inline void store (double* block, const Points& z)
+{
+    store (block, z.re);
+    store (block + 4, z.im);
+}
+
+inline void loadFloats (Vec& v, const float* p)
+{
+    FloatVec f;
+    std::memcpy (&f, p, sizeof (f));
+    v = __builtin_convertvector (f, Vec);
+}
+
+inline void storeFloats (float* p, const Vec& v)
+{
+    const FloatVec f = __builtin_convertvector (v, FloatVec);
+    std::memcpy (p, &f, sizeof (f));
+}
+
+inline void reverse (Vec& v)
+{
+    v = __builtin_shufflevector (v, v, 3, 2, 1, 0);
+}
+
+inline void broadcast (Vec& v, double x)
+{
+    v = Vec{x, x, x, x};
+}
+
+/*  The radix-4 butterfly of the self-sorting decimation in frequency, without its twiddles:
+        y0 = (a + c) + (b + d)    u1 = (a − c) + i(b − d)
+        u2 = (a + c) − (b + d)    u3 = (a − c) − i(b − d)
+    the outputs 1 to 3 are then multiplied by W^p, W^2p, W^3p. */
+inline void butterfly (const Points& a, const Points& b, const Points& c, const Points& d, Points& y0, Points& u1,
+                       Points& u2, Points& u3)
+{
+    const Vec apcR = a.re + c.re, apcI = a.im + c.im;
+    const Vec amcR = a.re - c.re, amcI = a.im - c.im;
+    const Vec bpdR = b.re + d.re, bpdI = b.im + d.im;
+    const Vec bmdR = b.re - d.re, bmdI = b.im - d.im;
+    y0.re = apcR + bpdR;
+    y0.im = apcI + bpdI;
+    u1.re = amcR - bmdI;
+    u1.im = amcI + bmdR;
+    u2.re = apcR - bpdR;
+    u2.im = apcI - bpdI;
+    u3.re = amcR + bmdI;
+    u3.im = amcI - bmdR;
+}
+
+// u ← u · w
+inline void rotate (Points& u, const Vec& wr, const Vec& wi)
+{
+    const Vec re = u.re * wr - u.im * wi;
+    u.im = u.re * wi + u.im * wr;
+    u.re = re;
+}
+
+// Rows a … d become columns.
+inline void transpose (Vec& a, Vec& b, Vec& c, Vec& d)
+{
+    const Vec t0 = __builtin_shufflevector (a, b, 0, 4, 2, 6);
+    const Vec t1 = __builtin_shufflevector (a, b, 1, 5, 3, 7);
+    const Vec t2 = __builtin_shufflevector (c, d, 0, 4, 2, 6);
+    const Vec t3 = __builtin_shufflevector (c, d, 1, 5, 3, 7);
+    a = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+    c = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+    d = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+}
+
+// Lane 0 of `above`, then lanes 3, 2, 1 of `below`: the points m − k − l for lanes l when `above`
+// is the block at m − k and `below` the one before it.
+inline void mirror (Vec& v, const Vec& above, const Vec& below)
+{
+    v = __builtin_shufflevector (above, below, 0, 7, 6, 5);
+}
+} // namespace
+
+NIMBREL_VECTOR_CLONES
+void loadSamples (const float* x, double* z, size_t m)
+{
+    for (size_t j = 0; j < m; j += 4)
+    {
+        Vec low, high;
+        loadFloats (low, x + 2 * j);
+        loadFloats (high, x + 2 * j + 4);
+        store (z + 2 * j, Vec (__builtin_shufflevector (low, high, 0, 2, 4, 6)));
+        store (z + 2 * j + 4, Vec (__builtin_shufflevector (low, high, 1, 3, 5, 7)));
+    }
+}
+
+NIMBREL_VECTOR_CLONES
+void storeSwappedSamples (const double* z, double scale, float* x, size_t m)
+{
+    Vec factor;
+    broadcast (factor, scale);
+    for (size_t j = 0; j < m; j += 4)
+    {
+        Points p;
+        load (p, z + 2 * j);
+        const Vec re = p.im * factor, im = p.re * factor;
+        storeFloats (x + 2 * j, Vec (__builtin_shufflevector (re, im, 0, 4, 1, 5)));
+        storeFloats (x + 2 * j + 4, Vec (__builtin_shufflevector (re, im, 2, 6, 3, 7)));
+    }
+}
+
+// Sequences of one point: the loop runs along p, four at a time, and the outputs 4p + r are
+// put in place by a transpose.
+NIMBREL_VECTOR_CLONES
+void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_t m)
+{
+    const size_t quarter = m / 4;
+    for (size_t p = 0; p < quarter; p += 4)
+    {
+        Points a, b, c, d, y0, u1, u2, u3;
+        load (a, x + 2 * p);
+        load (b, x + 2 * (p + quarter));
+        load (c, x + 2 * (p + 2 * quarter));
+        load (d, x + 2 * (p + 3 * quarter));
+        butterfly (a, b, c, d, y0, u1, u2, u3);
+        const double* w = twiddles + 6 * p;
+        Vec wr, wi;
+        load (wr, w);
+        load (wi, w + 4);
+        rotate (u1, wr, wi);
+        load (wr, w + 8);
+        load (wi, w + 12);
+        rotate (u2, wr, wi);
+        load (wr, w + 16);
+        load (wi, w + 20);
+        rotate (u3, wr, wi);
+        transpose (y0.re, u1.re, u2.re, u3.re);
+        transpose (y0.im, u1.im, u2.im, u3.im);
+        double* out = y + 8 * p;
+        store (out, y0);
+        store (out + 8, u1);
+        store (out + 16, u2);
+        store (out + 24, u3);
+    }
+}
+
+/*  Element p of sequence q at q + s·p. With a, b, c, d the elements p, p + n/4, p + n/2,
+    p + 3n/4 of each sequence and W = e^(2πi/n), output r goes to q + s·(4p + r): the next stage
+    sees 4s sequences of length n/4, and after the last the transform lies in natural order. */
+NIMBREL_VECTOR_CLONES
+void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s)
+{
+    const size_t quarter = n / 4;
+    const size_t step = 2 * s * quarter; // doubles from one quarter to the next
+    const size_t width = 2 * s;          // doubles of s points
+    for (size_t p = 0; p < quarter; ++p)
+    {
+        const double* w = twiddles + 6 * p;
+        Vec w1r, w1i, w2r, w2i, w3r, w3i;
+        broadcast (w1r, w[0]);
+        broadcast (w1i, w[1]);
+        broadcast (w2r, w[2]);
+        broadcast (w2i, w[3]);
+        broadcast (w3r, w[4]);
+        broadcast (w3i, w[5]);
+        const double* in = x + width * p;
+        double* out = y + 4 * width * p;
+        for (size_t q = 0; q < width; q += 8)
+        {
+            Points a, b, c, d, y0, u1, u2, u3;
+            load (a, in + q);
+            load (b, in + q + step);
+            load (c, in + q + 2 * step);
+            load (d, in + q + 3 * step);
+            butterfly (a, b, c, d, y0, u1, u2, u3);
+            rotate (u1, w1r, w1i);
+            rotate (u2, w2r, w2i);
+            rotate (u3, w3r, w3i);
+            store (out + q, y0);
+            store (out + q + width, u1);
+            store (out + q + 2 * width, u2);
+            store (out + q + 3 * width, u3);
+        }
+    }
+}
+
+NIMBREL_VECTOR_CLONES
+void radix2Stage (const double* x, double* y, size_t s)
+{
+    for (size_t q = 0; q < 2 * s; q += 4)
+    {
+        Vec a, b;
+        load (a, x + q);
+        load (b, x + q + 2 * s);
+        store (y + q, Vec (a + b));
+        store (y + q + 2 * s, Vec (a - b));
+    }
+}
+
+/*  With z[j] = x[2j] + i·x[2j+1] and Z its transform with the positive exponent, N = 2m:
+        E = (Z[k] + conj Z[m−k]) / 2,  O = (Z[k] − conj Z[m−k]) / 2i,  W = e^(2πik/N),
+        Y[k] = E + W·O,  Y[m−k] = conj (E − W·O),
+    where Y[k] = sum x[j]·e^(2πijk/N); the facade's spectrum is its conjugate. Four k at a time,
+    with the four m − k read and written in reverse. */
+NIMBREL_VECTOR_CLONES
+void splitForward (const double* z, const double* cosines, const double* sines, float* re, float* im, size_t m)
+{
+    Vec half;
+    broadcast (half, 0.5);
+    for (size_t k = 0; k < m / 2; k += 4)
+    {
+        Points zk, above, below;
+        load (zk, z + 2 * k);
+        load (above, z + 2 * ((m - k) % m)); // Z[m] is Z[0]
+        load (below, z + 2 * (m - k - 4));
+        Vec zjr, zji;
+        mirror (zjr, above.re, below.re);
+        mirror (zji, above.im, below.im);
+        const Vec er = half * (zk.re + zjr), ei = half * (zk.im - zji);
+        const Vec dr = half * (zk.re - zjr), di = half * (zk.im + zji);
+        const Vec orr = di, oi = -dr; // O = d / i
+        Vec wr, wi;
+        load (wr, cosines + k);
+        load (wi, sines + k);
+        const Vec wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
+        storeFloats (re + k, Vec (er + wor));
+        storeFloats (im + k, Vec (-(ei + woi)));
+        Vec mirroredRe = er - wor, mirroredIm = ei - woi;
+        reverse (mirroredRe);
+        reverse (mirroredIm);
+        storeFloats (re + m - k - 3, mirroredRe);
+        storeFloats (im + m - k - 3, mirroredIm);
+    }
+    // Bins 0, m/2 and m have a real Z of their own: exact values instead of the general formula.
+    re[m / 2] = static_cast<float> (z[m]);
+    im[m / 2] = static_cast<float> (-z[m + 4]);
+    im[0] = 0.0f;
+    im[m] = 0.0f;
+}
+
+/*  The same backwards, E = (Y[k] + conj Y[m−k]) / 2, W·O = (Y[k] − conj Y[m−k]) / 2,
+    Z[k] = E + i·O, Z[m−k] = conj E + i·conj O, written with real and imaginary parts exchanged.
+    The block of points m − k … m − k + 3 takes Z[m − k] from this k and the rest from the
+    previous one. */
+NIMBREL_VECTOR_CLONES
+void splitInverse (const float* re, const float* im, const double* cosines, const double* sines, double* z, size_t m)
+{
+    Vec half;
+    broadcast (half, 0.5);
+    Points previous{}; // Z[m − k + 4 − l] of the previous k, parts exchanged
+    for (size_t k = 0; k < m / 2; k += 4)
+    {
+        Vec ykr, yki, yjr, yji;
+        loadFloats (ykr, re + k);
+        loadFloats (yki, im + k);
+        yki = -yki;
+        loadFloats (yjr, re + m - k - 3);
+        loadFloats (yji, im + m - k - 3); // conj Y[m−k]
+        reverse (yjr);
+        reverse (yji);
+        const Vec er = half * (ykr + yjr), ei = half * (yki + yji);
+        const Vec vr = half * (ykr - yjr), vi = half * (yki - yji); // W·O
+        Vec wr, wi;
+        load (wr, cosines + k);
+        load (wi, sines + k);
+        const Vec orr = wr * vr + wi * vi, oi = wr * vi - wi * vr; // conj W · (W·O)
+        store (z + 2 * k, Points{ei + orr, er - oi});
+        const Points mirrored{orr - ei, er + oi};
+        if (k > 0)
+        {
+            Points block;
+            mirror (block.re, mirrored.re, previous.re);
+            mirror (block.im, mirrored.im, previous.im);
+            store (z + 2 * (m - k), block);
+        }
+        previous = mirrored;
+    }
+    Points middle{}, block;
+    middle.re[0] = -static_cast<double> (im[m / 2]);
+    middle.im[0] = re[m / 2];
+    mirror (block.re, middle.re, previous.re);
+    mirror (block.im, middle.im, previous.im);
+    store (z + m, block);
+    const double y0 = re[0], ym = re[m];
+    z[0] = 0.5 * (y0 - ym);
+    z[4] = 0.5 * (y0 + ym);
+}
+
+} // namespace audiofft::stockham

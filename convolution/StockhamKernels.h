@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+
+/*  The loops of StockhamFFT, written with explicit four-double vectors. Complex points are held
+    in blocks of four: block b carries the real parts of points 4b … 4b + 3, then their imaginary
+    parts, so that one cache line holds both halves of four points and every loop moves whole
+    vectors. A buffer of m points therefore holds 2m doubles. */
+namespace audiofft::stockham
+{
+/** Samples to points, z[j] = x[2j] + i·x[2j+1], widened to double; m a multiple of 4. */
+void loadSamples (const float* x, double* z, size_t m);
+
+/** Points back to samples, scaled, with the real and imaginary parts exchanged (the inverse runs
+    the forward transform on exchanged parts). */
+void storeSwappedSamples (const double* z, double scale, float* x, size_t m);
+
+/** The first radix-4 stage of the self-sorting transform (one sequence of all m points), with
+    twiddles in groups of four p: W^p, W^2p, W^3p as real then imaginary vectors. m ≥ 16. */
+void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_t m);
+
+/** A later radix-4 stage: s ≥ 4 interleaved sequences of length n; twiddles six per p. */
+void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s);
+
+/** The last stage when log2 m is odd: s ≥ 4 sequences of length 2. */
+void radix2Stage (const double* x, double* y, size_t s);
+
+/** Split step, forward: the complex transform Z of m points to the half spectrum (re = R,
+    im = −I), m + 1 bins; cosines and sines of 2πk/2m for k < m/2. m ≥ 8. */
+void splitForward (const double* z, const double* cosines, const double* sines, float* re, float* im, size_t m);
+
+/** Split step, inverse: the half spectrum to Z with its parts exchanged. m ≥ 8. */
+void splitInverse (const float* re, const float* im, const double* cosines, const double* sines, double* z, size_t m);
+
+} // namespace audiofft::stockham
