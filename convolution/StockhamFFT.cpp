@@ -113,12 +113,8 @@ void StockhamFFT::init (size_t newSize, double* sharedScratch, double* sharedSta
     scratch = sharedScratch != nullptr ? sharedScratch : ownScratch.data();
 }
 
-// One stage of the complex transform: an even one reads the state and writes the scratch, an
-// odd one the other way round.
-void StockhamFFT::runStage (size_t index)
+void StockhamFFT::runStage (size_t index, const double* from, double* to) const
 {
-    const double* from = (index % 2 == 0) ? state : scratch;
-    double* to = (index % 2 == 0) ? scratch : state;
     const auto& stage = tables->stages[index];
     if (stage.radix2)
         stockham::radix2Stage (from, to, stage.stride);
@@ -163,20 +159,28 @@ void StockhamFFT::directInverse (float* data) const
     }
 }
 
-/*  Piece 0 brings the input into the state; every later piece runs two stages, so that between
-    pieces the transform lies in the state and the scratch is free; the last piece also ends the
-    transform, from wherever its last stage left the points. */
+/*  Piece 0 of the forward transform reads the samples into its first stage; each later piece
+    runs the next two stages, and the last one also the split step. The inverse's piece 0 is the
+    split step; each later piece runs two stages, the last of all writing the samples. Between
+    pieces the transform lies in the state and the scratch is free. */
 size_t StockhamFFT::pieceCount() const
 {
     return size == 0 ? 0 : 1 + std::max<size_t> (1, (tables->stages.size() + 1) / 2);
 }
 
-const double* StockhamFFT::runStagesOfPiece (size_t piece)
+// Stages first … last − 1, from the state through the scratch and back; returns where the last
+// one left the points.
+const double* StockhamFFT::runStages (size_t first, size_t last)
 {
-    const size_t stages = tables->stages.size();
-    for (size_t index = 2 * (piece - 1); index < std::min (2 * piece, stages); ++index)
-        runStage (index);
-    return stages % 2 == 0 ? state : scratch;
+    const double* from = state;
+    double* to = scratch;
+    for (size_t index = first; index < last; ++index)
+    {
+        runStage (index, from, to);
+        from = to;
+        to = (to == scratch) ? state : scratch;
+    }
+    return from;
 }
 
 void StockhamFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
@@ -190,12 +194,13 @@ void StockhamFFT::fftPiece (size_t piece, const float* data, float* re, float* i
             directForward (re, im);
         return;
     }
+    const size_t stages = tables->stages.size();
     if (piece == 0)
     {
-        stockham::loadSamples (data, state, m);
+        stockham::firstRadix4StageFromSamples (data, state, w + tables->stages[0].twiddles, m);
         return;
     }
-    const double* result = runStagesOfPiece (piece);
+    const double* result = runStages (std::min (2 * piece - 1, stages), std::min (2 * piece + 1, stages));
     if (piece + 1 == pieceCount())
         stockham::splitForward (result, w + tables->splitCosines, w + tables->splitSines, re, im, m);
 }
@@ -220,9 +225,17 @@ void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const f
         stockham::splitInverse (re, im, w + tables->splitCosines, w + tables->splitSines, state, m);
         return;
     }
-    const double* result = runStagesOfPiece (piece);
-    if (piece + 1 == pieceCount())
-        stockham::storeSwappedSamples (result, 2.0 / static_cast<double> (size), data, m);
+    const size_t stages = tables->stages.size();
+    const bool last = piece + 1 == pieceCount();
+    const size_t first = 2 * piece - 2, end = std::min (2 * piece, stages) - (last ? 1 : 0);
+    const double* result = runStages (first, end);
+    if (!last)
+        return;
+    const double scale = 2.0 / static_cast<double> (size);
+    if (tables->stages.back().radix2)
+        stockham::radix2StageToSwappedSamples (result, scale, data, m);
+    else
+        stockham::lastRadix4StageToSwappedSamples (result, scale, data, m);
 }
 
 void StockhamFFT::fft (const float* data, float* re, float* im)

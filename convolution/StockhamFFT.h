@@ -61,8 +61,8 @@ private:
     std::vector<double> ownScratch;
     double* scratch = nullptr;
 
-    void runStage (size_t index);
-    const double* runStagesOfPiece (size_t piece);
+    void runStage (size_t index, const double* from, double* to) const;
+    const double* runStages (size_t first, size_t last);
     void directForward (float* re, float* im) const;
     void directInverse (float* data) const;
 };

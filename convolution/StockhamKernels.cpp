@@ -94,6 +94,29 @@ inline void rotate (Points& u, const Vec& wr, const Vec& wi)
     u.re = re;
 }
 
+// Points j … j + 3 from the samples x[2j] … x[2j + 7].
+inline void loadSamplePoints (Points& z, const float* x)
+{
+    Vec low, high;
+    loadFloats (low, x);
+    loadFloats (high, x + 4);
+    z.re = __builtin_shufflevector (low, high, 0, 2, 4, 6);
+    z.im = __builtin_shufflevector (low, high, 1, 3, 5, 7);
+}
+
+// Four points back to eight scaled samples, their real and imaginary parts exchanged.
+inline void storeSwappedSamplePoints (float* x, const Points& z, const Vec& scale)
+{
+    const Vec re = z.im * scale, im = z.re * scale;
+    storeFloats (x, Vec (__builtin_shufflevector (re, im, 0, 4, 1, 5)));
+    storeFloats (x + 4, Vec (__builtin_shufflevector (re, im, 2, 6, 3, 7)));
+}
+
+inline void load (Points& z, const float* samples)
+{
+    loadSamplePoints (z, samples);
+}
+
 // Rows a … d become columns.
 inline void transpose (Vec& a, Vec& b, Vec& c, Vec& d)
 {
@@ -115,38 +138,12 @@ inline void mirror (Vec& v, const Vec& above, const Vec& below)
 }
 } // namespace
 
-NIMBREL_VECTOR_CLONES
-void loadSamples (const float* x, double* z, size_t m)
-{
-    for (size_t j = 0; j < m; j += 4)
-    {
-        Vec low, high;
-        loadFloats (low, x + 2 * j);
-        loadFloats (high, x + 2 * j + 4);
-        store (z + 2 * j, Vec (__builtin_shufflevector (low, high, 0, 2, 4, 6)));
-        store (z + 2 * j + 4, Vec (__builtin_shufflevector (low, high, 1, 3, 5, 7)));
-    }
-}
-
-NIMBREL_VECTOR_CLONES
-void storeSwappedSamples (const double* z, double scale, float* x, size_t m)
-{
-    Vec factor;
-    broadcast (factor, scale);
-    for (size_t j = 0; j < m; j += 4)
-    {
-        Points p;
-        load (p, z + 2 * j);
-        const Vec re = p.im * factor, im = p.re * factor;
-        storeFloats (x + 2 * j, Vec (__builtin_shufflevector (re, im, 0, 4, 1, 5)));
-        storeFloats (x + 2 * j + 4, Vec (__builtin_shufflevector (re, im, 2, 6, 3, 7)));
-    }
-}
-
 // Sequences of one point: the loop runs along p, four at a time, and the outputs 4p + r are
-// put in place by a transpose.
-NIMBREL_VECTOR_CLONES
-void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_t m)
+// put in place by a transpose. The input is points in blocks or samples: either way point j
+// starts at x + 2j.
+// Always inlined, so that each clone gets its own copy.
+template <typename Input>
+inline __attribute__ ((always_inline)) void firstRadix4Stage (const Input* x, double* y, const double* twiddles, size_t m)
 {
     const size_t quarter = m / 4;
     for (size_t p = 0; p < quarter; p += 4)
@@ -176,6 +173,18 @@ void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_
         store (out + 16, u2);
         store (out + 24, u3);
     }
+}
+
+NIMBREL_VECTOR_CLONES
+void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_t m)
+{
+    firstRadix4Stage<double> (x, y, twiddles, m);
+}
+
+NIMBREL_VECTOR_CLONES
+void firstRadix4StageFromSamples (const float* x, double* y, const double* twiddles, size_t m)
+{
+    firstRadix4Stage<float> (x, y, twiddles, m);
 }
 
 /*  Element p of sequence q at q + s·p. With a, b, c, d the elements p, p + n/4, p + n/2,
@@ -228,6 +237,45 @@ void radix2Stage (const double* x, double* y, size_t s)
         load (b, x + q + 2 * s);
         store (y + q, Vec (a + b));
         store (y + q + 2 * s, Vec (a - b));
+    }
+}
+
+// The last radix-4 stage (one p, whose twiddles are 1) writing scaled samples with the real and
+// imaginary parts exchanged.
+NIMBREL_VECTOR_CLONES
+void lastRadix4StageToSwappedSamples (const double* x, double scale, float* samples, size_t m)
+{
+    Vec factor;
+    broadcast (factor, scale);
+    const size_t quarter = m / 4;
+    for (size_t q = 0; q < quarter; q += 4)
+    {
+        Points a, b, c, d, y0, y1, y2, y3;
+        load (a, x + 2 * q);
+        load (b, x + 2 * (q + quarter));
+        load (c, x + 2 * (q + 2 * quarter));
+        load (d, x + 2 * (q + 3 * quarter));
+        butterfly (a, b, c, d, y0, y1, y2, y3);
+        storeSwappedSamplePoints (samples + 2 * q, y0, factor);
+        storeSwappedSamplePoints (samples + 2 * (q + quarter), y1, factor);
+        storeSwappedSamplePoints (samples + 2 * (q + 2 * quarter), y2, factor);
+        storeSwappedSamplePoints (samples + 2 * (q + 3 * quarter), y3, factor);
+    }
+}
+
+NIMBREL_VECTOR_CLONES
+void radix2StageToSwappedSamples (const double* x, double scale, float* samples, size_t m)
+{
+    Vec factor;
+    broadcast (factor, scale);
+    const size_t half = m / 2;
+    for (size_t q = 0; q < half; q += 4)
+    {
+        Points a, b;
+        load (a, x + 2 * q);
+        load (b, x + 2 * (q + half));
+        storeSwappedSamplePoints (samples + 2 * q, Points{a.re + b.re, a.im + b.im}, factor);
+        storeSwappedSamplePoints (samples + 2 * (q + half), Points{a.re - b.re, a.im - b.im}, factor);
     }
 }
 

@@ -8,22 +8,24 @@
     vectors. A buffer of m points therefore holds 2m doubles. */
 namespace audiofft::stockham
 {
-/** Samples to points, z[j] = x[2j] + i·x[2j+1], widened to double; m a multiple of 4. */
-void loadSamples (const float* x, double* z, size_t m);
-
-/** Points back to samples, scaled, with the real and imaginary parts exchanged (the inverse runs
-    the forward transform on exchanged parts). */
-void storeSwappedSamples (const double* z, double scale, float* x, size_t m);
-
 /** The first radix-4 stage of the self-sorting transform (one sequence of all m points), with
     twiddles in groups of four p: W^p, W^2p, W^3p as real then imaginary vectors. m ≥ 16. */
 void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_t m);
+
+/** The same reading samples, z[j] = x[2j] + i·x[2j+1], widened to double. */
+void firstRadix4StageFromSamples (const float* x, double* y, const double* twiddles, size_t m);
 
 /** A later radix-4 stage: s ≥ 4 interleaved sequences of length n; twiddles six per p. */
 void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s);
 
 /** The last stage when log2 m is odd: s ≥ 4 sequences of length 2. */
 void radix2Stage (const double* x, double* y, size_t s);
+
+/** The last stage of the inverse, radix 4 (log2 m even) or 2: writes the points as scaled
+    samples, x[2j] + i·x[2j+1] = scale · z[j] with z's real and imaginary parts exchanged (the
+    inverse runs the forward transform on exchanged parts). */
+void lastRadix4StageToSwappedSamples (const double* x, double scale, float* samples, size_t m);
+void radix2StageToSwappedSamples (const double* x, double scale, float* samples, size_t m);
 
 /** Split step, forward: the complex transform Z of m points to the half spectrum (re = R,
     im = −I), m + 1 bins; cosines and sines of 2πk/2m for k < m/2. m ≥ 8. */
