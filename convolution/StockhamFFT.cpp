@@ -43,16 +43,11 @@ std::shared_ptr<const StockhamFFT::Tables> buildTables (size_t newSize)
         return tables;
     }
     size_t stride = 1;
-    for (size_t n = m; n >= 2; n /= 4, stride *= 4)
+    for (size_t n = m; n >= 4; n /= 4, stride *= 4)
     {
-        if (n == 2)
-        {
-            tables->stages.push_back ({n, stride, 0, true});
-            break;
-        }
         const size_t quarter = n / 4;
         const size_t base = w.size();
-        tables->stages.push_back ({n, stride, base, false});
+        tables->stages.push_back ({n, stride, base, n == 8});
         w.resize (base + 6 * quarter);
         for (size_t p = 0; p < quarter; ++p)
             for (size_t r = 1; r <= 3; ++r)
@@ -116,8 +111,8 @@ void StockhamFFT::init (size_t newSize, double* sharedScratch, double* sharedSta
 void StockhamFFT::runStage (size_t index, const double* from, double* to) const
 {
     const auto& stage = tables->stages[index];
-    if (stage.radix2)
-        stockham::radix2Stage (from, to, stage.stride);
+    if (stage.radix8)
+        stockham::lastRadix8Stage (from, to, w + stage.twiddles, stage.stride);
     else if (stage.stride == 1)
         stockham::firstRadix4Stage (from, to, w + stage.twiddles, stage.length);
     else
@@ -232,8 +227,8 @@ void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const f
     if (!last)
         return;
     const double scale = 2.0 / static_cast<double> (size);
-    if (tables->stages.back().radix2)
-        stockham::radix2StageToSwappedSamples (result, scale, data, m);
+    if (tables->stages.back().radix8)
+        stockham::lastRadix8StageToSwappedSamples (result, w + tables->stages.back().twiddles, scale, data, m);
     else
         stockham::lastRadix4StageToSwappedSamples (result, scale, data, m);
 }

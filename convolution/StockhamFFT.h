@@ -33,7 +33,7 @@ public:
         size_t length;   // of the sequences it joins into
         size_t stride;   // number of interleaved sequences
         size_t twiddles; // offset of its twiddles in w
-        bool radix2;     // the last stage when log2 (N/2) is odd
+        bool radix8;     // the last stage when log2 (N/2) is odd: radix 4 and radix 2 in one
     };
 
     /** The constant tables of one size, built once per process and shared by every transform of

@@ -11,6 +11,7 @@ namespace
 // machines that double-pump it) or two SSE registers, depending on the clone.
 using Vec = double __attribute__ ((vector_size (32)));
 using FloatVec = float __attribute__ ((vector_size (16)));
+using WideFloatVec = float __attribute__ ((vector_size (32)));
 
 // Four complex points.
 struct Points
@@ -94,22 +95,24 @@ inline void rotate (Points& u, const Vec& wr, const Vec& wi)
     u.re = re;
 }
 
-// Points j … j + 3 from the samples x[2j] … x[2j + 7].
+// Points j … j + 3 from the samples x[2j] … x[2j + 7]: separated while still floats, which
+// takes one shuffle instead of two per part.
 inline void loadSamplePoints (Points& z, const float* x)
 {
-    Vec low, high;
-    loadFloats (low, x);
-    loadFloats (high, x + 4);
-    z.re = __builtin_shufflevector (low, high, 0, 2, 4, 6);
-    z.im = __builtin_shufflevector (low, high, 1, 3, 5, 7);
+    WideFloatVec samples;
+    std::memcpy (&samples, x, sizeof (samples));
+    const WideFloatVec parts = __builtin_shufflevector (samples, samples, 0, 2, 4, 6, 1, 3, 5, 7);
+    z.re = __builtin_convertvector (FloatVec (__builtin_shufflevector (parts, parts, 0, 1, 2, 3)), Vec);
+    z.im = __builtin_convertvector (FloatVec (__builtin_shufflevector (parts, parts, 4, 5, 6, 7)), Vec);
 }
 
 // Four points back to eight scaled samples, their real and imaginary parts exchanged.
 inline void storeSwappedSamplePoints (float* x, const Points& z, const Vec& scale)
 {
-    const Vec re = z.im * scale, im = z.re * scale;
-    storeFloats (x, Vec (__builtin_shufflevector (re, im, 0, 4, 1, 5)));
-    storeFloats (x + 4, Vec (__builtin_shufflevector (re, im, 2, 6, 3, 7)));
+    const FloatVec re = __builtin_convertvector (Vec (z.im * scale), FloatVec);
+    const FloatVec im = __builtin_convertvector (Vec (z.re * scale), FloatVec);
+    const WideFloatVec samples = __builtin_shufflevector (re, im, 0, 4, 1, 5, 2, 6, 3, 7);
+    std::memcpy (x, &samples, sizeof (samples));
 }
 
 inline void load (Points& z, const float* samples)
@@ -227,17 +230,44 @@ void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, 
     }
 }
 
-NIMBREL_VECTOR_CLONES
-void radix2Stage (const double* x, double* y, size_t s)
+/*  The last two stages when log2 m is odd in one pass: the radix-4 stage on s = m/8 sequences of
+    8 points (p = 0 with twiddles 1, and p = 1) and the radix-2 stage after it. From
+    x[q + s·j], j < 8, come t0[r] (p = 0) and t1[r] (p = 1), and y[q + s·r] = t0[r] + t1[r],
+    y[q + s·(r + 4)] = t0[r] − t1[r]. `put (point, z)` stores four points. */
+template <typename Put>
+inline __attribute__ ((always_inline)) void lastRadix8Stage (const double* x, const double* twiddles, size_t s,
+                                                             Put put)
 {
-    for (size_t q = 0; q < 2 * s; q += 4)
+    const double* w = twiddles + 6; // p = 1
+    Vec w1r, w1i, w2r, w2i, w3r, w3i;
+    broadcast (w1r, w[0]);
+    broadcast (w1i, w[1]);
+    broadcast (w2r, w[2]);
+    broadcast (w2i, w[3]);
+    broadcast (w3r, w[4]);
+    broadcast (w3i, w[5]);
+    for (size_t q = 0; q < s; q += 4)
     {
-        Vec a, b;
-        load (a, x + q);
-        load (b, x + q + 2 * s);
-        store (y + q, Vec (a + b));
-        store (y + q + 2 * s, Vec (a - b));
+        Points in[8], t0[4], t1[4];
+        for (size_t j = 0; j < 8; ++j)
+            load (in[j], x + 2 * (q + s * j));
+        butterfly (in[0], in[2], in[4], in[6], t0[0], t0[1], t0[2], t0[3]);
+        butterfly (in[1], in[3], in[5], in[7], t1[0], t1[1], t1[2], t1[3]);
+        rotate (t1[1], w1r, w1i);
+        rotate (t1[2], w2r, w2i);
+        rotate (t1[3], w3r, w3i);
+        for (size_t r = 0; r < 4; ++r)
+        {
+            put (q + s * r, Points{t0[r].re + t1[r].re, t0[r].im + t1[r].im});
+            put (q + s * (r + 4), Points{t0[r].re - t1[r].re, t0[r].im - t1[r].im});
+        }
     }
+}
+
+NIMBREL_VECTOR_CLONES
+void lastRadix8Stage (const double* x, double* y, const double* twiddles, size_t s)
+{
+    lastRadix8Stage (x, twiddles, s, [y] (size_t point, const Points& z) { store (y + 2 * point, z); });
 }
 
 // The last radix-4 stage (one p, whose twiddles are 1) writing scaled samples with the real and
@@ -264,19 +294,13 @@ void lastRadix4StageToSwappedSamples (const double* x, double scale, float* samp
 }
 
 NIMBREL_VECTOR_CLONES
-void radix2StageToSwappedSamples (const double* x, double scale, float* samples, size_t m)
+void lastRadix8StageToSwappedSamples (const double* x, const double* twiddles, double scale, float* samples, size_t m)
 {
     Vec factor;
     broadcast (factor, scale);
-    const size_t half = m / 2;
-    for (size_t q = 0; q < half; q += 4)
-    {
-        Points a, b;
-        load (a, x + 2 * q);
-        load (b, x + 2 * (q + half));
-        storeSwappedSamplePoints (samples + 2 * q, Points{a.re + b.re, a.im + b.im}, factor);
-        storeSwappedSamplePoints (samples + 2 * (q + half), Points{a.re - b.re, a.im - b.im}, factor);
-    }
+    lastRadix8Stage (x, twiddles, m / 8,
+                     [samples, &factor] (size_t point, const Points& z)
+                     { storeSwappedSamplePoints (samples + 2 * point, z, factor); });
 }
 
 /*  With z[j] = x[2j] + i·x[2j+1] and Z its transform with the positive exponent, N = 2m:
@@ -293,7 +317,7 @@ void splitForward (const double* z, const double* cosines, const double* sines, 
     {
         Points zk, above, below;
         load (zk, z + 2 * k);
-        load (above, z + 2 * ((m - k) % m)); // Z[m] is Z[0]
+        load (above, z + 2 * (k == 0 ? 0 : m - k)); // Z[m] is Z[0]
         load (below, z + 2 * (m - k - 4));
         Vec zjr, zji;
         mirror (zjr, above.re, below.re);

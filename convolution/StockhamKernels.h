@@ -18,14 +18,16 @@ void firstRadix4StageFromSamples (const float* x, double* y, const double* twidd
 /** A later radix-4 stage: s ≥ 4 interleaved sequences of length n; twiddles six per p. */
 void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s);
 
-/** The last stage when log2 m is odd: s ≥ 4 sequences of length 2. */
-void radix2Stage (const double* x, double* y, size_t s);
+/** The last two stages when log2 m is odd, radix 4 on s = m/8 ≥ 4 sequences of length 8 and
+    radix 2, in one pass; twiddles as for radix4Stage. */
+void lastRadix8Stage (const double* x, double* y, const double* twiddles, size_t s);
 
-/** The last stage of the inverse, radix 4 (log2 m even) or 2: writes the points as scaled
+/** The last stage of the inverse, radix 4 (log2 m even) or 8: writes the points as scaled
     samples, x[2j] + i·x[2j+1] = scale · z[j] with z's real and imaginary parts exchanged (the
     inverse runs the forward transform on exchanged parts). */
 void lastRadix4StageToSwappedSamples (const double* x, double scale, float* samples, size_t m);
-void radix2StageToSwappedSamples (const double* x, double scale, float* samples, size_t m);
+void lastRadix8StageToSwappedSamples (const double* x, const double* twiddles, double scale, float* samples,
+                                      size_t m);
 
 /** Split step, forward: the complex transform Z of m points to the half spectrum (re = R,
     im = −I), m + 1 bins; cosines and sines of 2πk/2m for k < m/2. m ≥ 8. */
