@@ -61,9 +61,10 @@ inline void reverse (Vec& v)
     v = __builtin_shufflevector (v, v, 3, 2, 1, 0);
 }
 
+// Written as a product (exact) so that every clone makes it one broadcast.
 inline void broadcast (Vec& v, double x)
 {
-    v = Vec{x, x, x, x};
+    v = Vec{1.0, 1.0, 1.0, 1.0} * x;
 }
 
 /*  The radix-4 butterfly of the self-sorting decimation in frequency, without its twiddles:
@@ -139,8 +140,6 @@ inline void mirror (Vec& v, const Vec& above, const Vec& below)
 {
     v = __builtin_shufflevector (above, below, 0, 7, 6, 5);
 }
-} // namespace
-
 // Sequences of one point: the loop runs along p, four at a time, and the outputs 4p + r are
 // put in place by a transpose. The input is points in blocks or samples: either way point j
 // starts at x + 2j.
@@ -178,56 +177,40 @@ inline __attribute__ ((always_inline)) void firstRadix4Stage (const Input* x, do
     }
 }
 
-NIMBREL_VECTOR_CLONES
-void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_t m)
+// W^p, W^2p, W^3p broadcast: real and imaginary parts.
+struct Twiddles
 {
-    firstRadix4Stage<double> (x, y, twiddles, m);
+    Vec w1r, w1i, w2r, w2i, w3r, w3i;
+};
+
+inline void broadcast (Twiddles& t, const double* w)
+{
+    broadcast (t.w1r, w[0]);
+    broadcast (t.w1i, w[1]);
+    broadcast (t.w2r, w[2]);
+    broadcast (t.w2i, w[3]);
+    broadcast (t.w3r, w[4]);
+    broadcast (t.w3i, w[5]);
 }
 
-NIMBREL_VECTOR_CLONES
-void firstRadix4StageFromSamples (const float* x, double* y, const double* twiddles, size_t m)
+// One butterfly on four points of four sequences each: inputs `step` doubles apart, outputs
+// `width` apart.
+inline __attribute__ ((always_inline)) void radix4Points (const double* in, size_t step, double* out, size_t width,
+                                                          const Twiddles& t)
 {
-    firstRadix4Stage<float> (x, y, twiddles, m);
-}
-
-/*  Element p of sequence q at q + s·p. With a, b, c, d the elements p, p + n/4, p + n/2,
-    p + 3n/4 of each sequence and W = e^(2πi/n), output r goes to q + s·(4p + r): the next stage
-    sees 4s sequences of length n/4, and after the last the transform lies in natural order. */
-NIMBREL_VECTOR_CLONES
-void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s)
-{
-    const size_t quarter = n / 4;
-    const size_t step = 2 * s * quarter; // doubles from one quarter to the next
-    const size_t width = 2 * s;          // doubles of s points
-    for (size_t p = 0; p < quarter; ++p)
-    {
-        const double* w = twiddles + 6 * p;
-        Vec w1r, w1i, w2r, w2i, w3r, w3i;
-        broadcast (w1r, w[0]);
-        broadcast (w1i, w[1]);
-        broadcast (w2r, w[2]);
-        broadcast (w2i, w[3]);
-        broadcast (w3r, w[4]);
-        broadcast (w3i, w[5]);
-        const double* in = x + width * p;
-        double* out = y + 4 * width * p;
-        for (size_t q = 0; q < width; q += 8)
-        {
-            Points a, b, c, d, y0, u1, u2, u3;
-            load (a, in + q);
-            load (b, in + q + step);
-            load (c, in + q + 2 * step);
-            load (d, in + q + 3 * step);
-            butterfly (a, b, c, d, y0, u1, u2, u3);
-            rotate (u1, w1r, w1i);
-            rotate (u2, w2r, w2i);
-            rotate (u3, w3r, w3i);
-            store (out + q, y0);
-            store (out + q + width, u1);
-            store (out + q + 2 * width, u2);
-            store (out + q + 3 * width, u3);
-        }
-    }
+    Points a, b, c, d, y0, u1, u2, u3;
+    load (a, in);
+    load (b, in + step);
+    load (c, in + 2 * step);
+    load (d, in + 3 * step);
+    butterfly (a, b, c, d, y0, u1, u2, u3);
+    rotate (u1, t.w1r, t.w1i);
+    rotate (u2, t.w2r, t.w2i);
+    rotate (u3, t.w3r, t.w3i);
+    store (out, y0);
+    store (out + width, u1);
+    store (out + 2 * width, u2);
+    store (out + 3 * width, u3);
 }
 
 /*  The last two stages when log2 m is odd in one pass: the radix-4 stage on s = m/8 sequences of
@@ -261,6 +244,47 @@ inline __attribute__ ((always_inline)) void lastRadix8Stage (const double* x, co
             put (q + s * r, Points{t0[r].re + t1[r].re, t0[r].im + t1[r].im});
             put (q + s * (r + 4), Points{t0[r].re - t1[r].re, t0[r].im - t1[r].im});
         }
+    }
+}
+
+} // namespace
+
+NIMBREL_VECTOR_CLONES
+void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_t m)
+{
+    firstRadix4Stage<double> (x, y, twiddles, m);
+}
+
+NIMBREL_VECTOR_CLONES
+void firstRadix4StageFromSamples (const float* x, double* y, const double* twiddles, size_t m)
+{
+    firstRadix4Stage<float> (x, y, twiddles, m);
+}
+
+/*  Element p of sequence q at q + s·p. With a, b, c, d the elements p, p + n/4, p + n/2,
+    p + 3n/4 of each sequence and W = e^(2πi/n), output r goes to q + s·(4p + r): the next stage
+    sees 4s sequences of length n/4, and after the last the transform lies in natural order. */
+NIMBREL_VECTOR_CLONES
+void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s)
+{
+    const size_t quarter = n / 4;
+    const size_t step = 2 * s * quarter; // doubles from one quarter to the next
+    const size_t width = 2 * s;          // doubles of s points
+    Twiddles t{};
+    if (s == 4) // one vector per p: no inner loop
+    {
+        for (size_t p = 0; p < quarter; ++p)
+        {
+            broadcast (t, twiddles + 6 * p);
+            radix4Points (x + 8 * p, step, y + 32 * p, 8, t);
+        }
+        return;
+    }
+    for (size_t p = 0; p < quarter; ++p)
+    {
+        broadcast (t, twiddles + 6 * p);
+        for (size_t q = 0; q < width; q += 8)
+            radix4Points (x + width * p + q, step, y + 4 * width * p + q, width, t);
     }
 }
 
