@@ -49,13 +49,14 @@ std::shared_ptr<const StockhamFFT::Tables> buildTables (size_t newSize)
         const size_t base = w.size();
         tables->stages.push_back ({n, stride, base, n == 8});
         w.resize (base + 6 * quarter);
+        // The first two stages run along p, four at a time, and take their twiddles in blocks of
+        // four p; the others broadcast those of one p.
+        const bool blocks = stockham::twiddlesInBlocks (stride, quarter);
         for (size_t p = 0; p < quarter; ++p)
             for (size_t r = 1; r <= 3; ++r)
             {
-                // The first stage runs along p, four at a time; the others broadcast one p.
-                const size_t cosine = stride == 1 ? base + 6 * (p - p % 4) + 8 * (r - 1) + p % 4
-                                                  : base + 6 * p + 2 * (r - 1);
-                addTwiddles (w, n, p, r, cosine, cosine + (stride == 1 ? 4 : 1));
+                const size_t cosine = blocks ? base + 6 * (p - p % 4) + 8 * (r - 1) + p % 4 : base + 6 * p + 2 * (r - 1);
+                addTwiddles (w, n, p, r, cosine, cosine + (blocks ? 4 : 1));
             }
     }
     const size_t nc = newSize / 4;
@@ -112,7 +113,10 @@ void StockhamFFT::runStage (size_t index, const double* from, double* to) const
 {
     const auto& stage = tables->stages[index];
     if (stage.radix8)
-        stockham::lastRadix8Stage (from, to, w + stage.twiddles, stage.stride);
+    {
+        stockham::radix4Stage (from, to, w + stage.twiddles, 8, stage.stride);
+        stockham::radix2StageInPlace (to, size / 2);
+    }
     else if (stage.stride == 1)
         stockham::firstRadix4Stage (from, to, w + stage.twiddles, stage.length);
     else
@@ -154,13 +158,17 @@ void StockhamFFT::directInverse (float* data) const
     }
 }
 
-/*  Piece 0 of the forward transform reads the samples into its first stage; each later piece
-    runs the next two stages, and the last one also the split step. The inverse's piece 0 is the
-    split step; each later piece runs two stages, the last of all writing the samples. Between
-    pieces the transform lies in the state and the scratch is free. */
+/*  The forward transform's piece 0 reads the samples through its first two stages (one pass
+    when they fit the fused kernel); each later piece runs the next two stages, and the last one
+    also the split step. The inverse's piece 0 is the split step; each later piece runs two
+    stages (the first, with an odd count of stages, the fused pair and a third), the last of all
+    writing the samples. Both have floor (S/2) + 1 pieces for S stages, and between pieces the
+    transform lies in the state with the scratch free. */
 size_t StockhamFFT::pieceCount() const
 {
-    return size == 0 ? 0 : 1 + std::max<size_t> (1, (tables->stages.size() + 1) / 2);
+    if (size == 0)
+        return 0;
+    return tables->stages.empty() ? 2 : tables->stages.size() / 2 + 1;
 }
 
 // Stages first … last − 1, from the state through the scratch and back; returns where the last
@@ -178,6 +186,21 @@ const double* StockhamFFT::runStages (size_t first, size_t last)
     return from;
 }
 
+// The first two stages from the samples into the state, through the scratch where the fused
+// kernel does not fit.
+void StockhamFFT::firstTwoStages (const float* data)
+{
+    const size_t m = size / 2;
+    const double* first = w + tables->stages[0].twiddles;
+    if (fusedFirstStages())
+    {
+        stockham::firstRadix16StageFromSamples (data, state, first, w + tables->stages[1].twiddles, m);
+        return;
+    }
+    stockham::firstRadix4StageFromSamples (data, scratch, first, m);
+    runStage (1, scratch, state);
+}
+
 void StockhamFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
 {
     const size_t m = size / 2;
@@ -189,13 +212,13 @@ void StockhamFFT::fftPiece (size_t piece, const float* data, float* re, float* i
             directForward (re, im);
         return;
     }
-    const size_t stages = tables->stages.size();
     if (piece == 0)
     {
-        stockham::firstRadix4StageFromSamples (data, state, w + tables->stages[0].twiddles, m);
+        firstTwoStages (data);
         return;
     }
-    const double* result = runStages (std::min (2 * piece - 1, stages), std::min (2 * piece + 1, stages));
+    const size_t stages = tables->stages.size();
+    const double* result = runStages (std::min (2 * piece, stages), std::min (2 * piece + 2, stages));
     if (piece + 1 == pieceCount())
         stockham::splitForward (result, w + tables->splitCosines, w + tables->splitSines, re, im, m);
 }
@@ -215,22 +238,60 @@ void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const f
             directInverse (data);
         return;
     }
+    const size_t stages = tables->stages.size();
     if (piece == 0)
     {
-        stockham::splitInverse (re, im, w + tables->splitCosines, w + tables->splitSines, state, m);
+        // With an odd count of stages and no fused first pair, the first stage joins the split.
+        if (stages % 2 == 1 && !fusedFirstStages())
+        {
+            stockham::splitInverse (re, im, w + tables->splitCosines, w + tables->splitSines, scratch, m);
+            runStage (0, scratch, state);
+        }
+        else
+            stockham::splitInverse (re, im, w + tables->splitCosines, w + tables->splitSines, state, m);
         return;
     }
-    const size_t stages = tables->stages.size();
     const bool last = piece + 1 == pieceCount();
-    const size_t first = 2 * piece - 2, end = std::min (2 * piece, stages) - (last ? 1 : 0);
-    const double* result = runStages (first, end);
-    if (!last)
-        return;
+    size_t first = 2 * piece - 2, end = std::min (2 * piece, stages);
+    if (stages % 2 == 1)
+    {
+        if (piece == 1 && fusedFirstStages())
+        {
+            stockham::firstRadix16Stage (state, scratch, w + tables->stages[0].twiddles,
+                                         w + tables->stages[1].twiddles, m);
+            if (last)
+                finishInverse (scratch, data);
+            else
+                runStage (2, scratch, state);
+            return;
+        }
+        first = 2 * piece - 1;
+        end = std::min (2 * piece + 1, stages);
+    }
+    const double* result = runStages (first, end - (last ? 1 : 0));
+    if (last)
+        finishInverse (result, data);
+}
+
+bool StockhamFFT::fusedFirstStages() const
+{
+    return size / 2 >= stockham::minRadix16Points && size / 2 <= stockham::maxRadix16Points;
+}
+
+// The inverse's last stage, from `points` to the samples.
+void StockhamFFT::finishInverse (const double* points, float* data)
+{
+    const size_t m = size / 2;
     const double scale = 2.0 / static_cast<double> (size);
-    if (tables->stages.back().radix8)
-        stockham::lastRadix8StageToSwappedSamples (result, w + tables->stages.back().twiddles, scale, data, m);
+    const auto& stage = tables->stages.back();
+    if (stage.radix8)
+    {
+        double* other = points == state ? scratch : state; // free: the points are in `points`
+        stockham::radix4Stage (points, other, w + stage.twiddles, 8, stage.stride);
+        stockham::radix2StageToSwappedSamples (other, scale, data, m);
+    }
     else
-        stockham::lastRadix4StageToSwappedSamples (result, scale, data, m);
+        stockham::lastRadix4StageToSwappedSamples (points, scale, data, m);
 }
 
 void StockhamFFT::fft (const float* data, float* re, float* im)

@@ -33,7 +33,7 @@ public:
         size_t length;   // of the sequences it joins into
         size_t stride;   // number of interleaved sequences
         size_t twiddles; // offset of its twiddles in w
-        bool radix8;     // the last stage when log2 (N/2) is odd: radix 4 and radix 2 in one
+        bool radix8;     // the last stage when log2 (N/2) is odd: radix 4, then radix 2
     };
 
     /** The constant tables of one size, built once per process and shared by every transform of
@@ -63,6 +63,9 @@ private:
 
     void runStage (size_t index, const double* from, double* to) const;
     const double* runStages (size_t first, size_t last);
+    void firstTwoStages (const float* data);
+    void finishInverse (const double* points, float* data);
+    bool fusedFirstStages() const;
     void directForward (float* re, float* im) const;
     void directInverse (float* data) const;
 };

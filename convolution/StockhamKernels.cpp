@@ -140,6 +140,52 @@ inline void mirror (Vec& v, const Vec& above, const Vec& below)
 {
     v = __builtin_shufflevector (above, below, 0, 7, 6, 5);
 }
+// W^p, W^2p, W^3p for four p (or one, broadcast): real and imaginary parts.
+struct Twiddles
+{
+    Vec w1r, w1i, w2r, w2i, w3r, w3i;
+};
+
+// Those of one p, six values.
+inline void broadcast (Twiddles& t, const double* w)
+{
+    broadcast (t.w1r, w[0]);
+    broadcast (t.w1i, w[1]);
+    broadcast (t.w2r, w[2]);
+    broadcast (t.w2i, w[3]);
+    broadcast (t.w3r, w[4]);
+    broadcast (t.w3i, w[5]);
+}
+
+// Those of one p from a table in blocks of four p (its lane in the block at w).
+inline void broadcastFromBlock (Twiddles& t, const double* w)
+{
+    broadcast (t.w1r, w[0]);
+    broadcast (t.w1i, w[4]);
+    broadcast (t.w2r, w[8]);
+    broadcast (t.w2i, w[12]);
+    broadcast (t.w3r, w[16]);
+    broadcast (t.w3i, w[20]);
+}
+
+// Those of four p, a block of the table.
+inline void load (Twiddles& t, const double* block)
+{
+    load (t.w1r, block);
+    load (t.w1i, block + 4);
+    load (t.w2r, block + 8);
+    load (t.w2i, block + 12);
+    load (t.w3r, block + 16);
+    load (t.w3i, block + 20);
+}
+
+inline void rotate (Points& u1, Points& u2, Points& u3, const Twiddles& t)
+{
+    rotate (u1, t.w1r, t.w1i);
+    rotate (u2, t.w2r, t.w2i);
+    rotate (u3, t.w3r, t.w3i);
+}
+
 // Sequences of one point: the loop runs along p, four at a time, and the outputs 4p + r are
 // put in place by a transpose. The input is points in blocks or samples: either way point j
 // starts at x + 2j.
@@ -156,17 +202,9 @@ inline __attribute__ ((always_inline)) void firstRadix4Stage (const Input* x, do
         load (c, x + 2 * (p + 2 * quarter));
         load (d, x + 2 * (p + 3 * quarter));
         butterfly (a, b, c, d, y0, u1, u2, u3);
-        const double* w = twiddles + 6 * p;
-        Vec wr, wi;
-        load (wr, w);
-        load (wi, w + 4);
-        rotate (u1, wr, wi);
-        load (wr, w + 8);
-        load (wi, w + 12);
-        rotate (u2, wr, wi);
-        load (wr, w + 16);
-        load (wi, w + 20);
-        rotate (u3, wr, wi);
+        Twiddles t{};
+        load (t, twiddles + 6 * p);
+        rotate (u1, u2, u3, t);
         transpose (y0.re, u1.re, u2.re, u3.re);
         transpose (y0.im, u1.im, u2.im, u3.im);
         double* out = y + 8 * p;
@@ -177,20 +215,47 @@ inline __attribute__ ((always_inline)) void firstRadix4Stage (const Input* x, do
     }
 }
 
-// W^p, W^2p, W^3p broadcast: real and imaginary parts.
-struct Twiddles
+/*  The first two stages in one pass, along p four at a time: the first stage at p + k·m/16
+    (k < 4) gives t[k][r], point 4(p + k·m/16) + r; the second stage joins, for each r, the four
+    t[k][r] into its outputs r', point r + 4·(4p + r'). A transpose over r then puts them in
+    place, at the blocks 4p + r'. */
+template <typename Input>
+inline __attribute__ ((always_inline)) void firstRadix16Stage (const Input* x, double* y, const double* first,
+                                                               const double* second, size_t m)
 {
-    Vec w1r, w1i, w2r, w2i, w3r, w3i;
-};
-
-inline void broadcast (Twiddles& t, const double* w)
-{
-    broadcast (t.w1r, w[0]);
-    broadcast (t.w1i, w[1]);
-    broadcast (t.w2r, w[2]);
-    broadcast (t.w2i, w[3]);
-    broadcast (t.w3r, w[4]);
-    broadcast (t.w3i, w[5]);
+    const size_t quarter = m / 4, sixteenth = m / 16;
+    for (size_t p = 0; p < sixteenth; p += 4)
+    {
+        Points t[4][4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const size_t q = p + k * sixteenth;
+            Points a, b, c, d;
+            load (a, x + 2 * q);
+            load (b, x + 2 * (q + quarter));
+            load (c, x + 2 * (q + 2 * quarter));
+            load (d, x + 2 * (q + 3 * quarter));
+            butterfly (a, b, c, d, t[k][0], t[k][1], t[k][2], t[k][3]);
+            Twiddles w{};
+            load (w, first + 6 * q);
+            rotate (t[k][1], t[k][2], t[k][3], w);
+        }
+        Twiddles w{};
+        load (w, second + 6 * p);
+        Points out[4][4]; // out[r'][r]
+        for (size_t r = 0; r < 4; ++r)
+        {
+            butterfly (t[0][r], t[1][r], t[2][r], t[3][r], out[0][r], out[1][r], out[2][r], out[3][r]);
+            rotate (out[1][r], out[2][r], out[3][r], w);
+        }
+        for (size_t r = 0; r < 4; ++r)
+        {
+            transpose (out[r][0].re, out[r][1].re, out[r][2].re, out[r][3].re);
+            transpose (out[r][0].im, out[r][1].im, out[r][2].im, out[r][3].im);
+            for (size_t lane = 0; lane < 4; ++lane)
+                store (y + 8 * (4 * (p + lane) + r), out[r][lane]);
+        }
+    }
 }
 
 // One butterfly on four points of four sequences each: inputs `step` doubles apart, outputs
@@ -204,47 +269,11 @@ inline __attribute__ ((always_inline)) void radix4Points (const double* in, size
     load (c, in + 2 * step);
     load (d, in + 3 * step);
     butterfly (a, b, c, d, y0, u1, u2, u3);
-    rotate (u1, t.w1r, t.w1i);
-    rotate (u2, t.w2r, t.w2i);
-    rotate (u3, t.w3r, t.w3i);
+    rotate (u1, u2, u3, t);
     store (out, y0);
     store (out + width, u1);
     store (out + 2 * width, u2);
     store (out + 3 * width, u3);
-}
-
-/*  The last two stages when log2 m is odd in one pass: the radix-4 stage on s = m/8 sequences of
-    8 points (p = 0 with twiddles 1, and p = 1) and the radix-2 stage after it. From
-    x[q + s·j], j < 8, come t0[r] (p = 0) and t1[r] (p = 1), and y[q + s·r] = t0[r] + t1[r],
-    y[q + s·(r + 4)] = t0[r] − t1[r]. `put (point, z)` stores four points. */
-template <typename Put>
-inline __attribute__ ((always_inline)) void lastRadix8Stage (const double* x, const double* twiddles, size_t s,
-                                                             Put put)
-{
-    const double* w = twiddles + 6; // p = 1
-    Vec w1r, w1i, w2r, w2i, w3r, w3i;
-    broadcast (w1r, w[0]);
-    broadcast (w1i, w[1]);
-    broadcast (w2r, w[2]);
-    broadcast (w2i, w[3]);
-    broadcast (w3r, w[4]);
-    broadcast (w3i, w[5]);
-    for (size_t q = 0; q < s; q += 4)
-    {
-        Points in[8], t0[4], t1[4];
-        for (size_t j = 0; j < 8; ++j)
-            load (in[j], x + 2 * (q + s * j));
-        butterfly (in[0], in[2], in[4], in[6], t0[0], t0[1], t0[2], t0[3]);
-        butterfly (in[1], in[3], in[5], in[7], t1[0], t1[1], t1[2], t1[3]);
-        rotate (t1[1], w1r, w1i);
-        rotate (t1[2], w2r, w2i);
-        rotate (t1[3], w3r, w3i);
-        for (size_t r = 0; r < 4; ++r)
-        {
-            put (q + s * r, Points{t0[r].re + t1[r].re, t0[r].im + t1[r].im});
-            put (q + s * (r + 4), Points{t0[r].re - t1[r].re, t0[r].im - t1[r].im});
-        }
-    }
 }
 
 } // namespace
@@ -261,6 +290,18 @@ void firstRadix4StageFromSamples (const float* x, double* y, const double* twidd
     firstRadix4Stage<float> (x, y, twiddles, m);
 }
 
+NIMBREL_VECTOR_CLONES
+void firstRadix16Stage (const double* x, double* y, const double* first, const double* second, size_t m)
+{
+    firstRadix16Stage<double> (x, y, first, second, m);
+}
+
+NIMBREL_VECTOR_CLONES
+void firstRadix16StageFromSamples (const float* x, double* y, const double* first, const double* second, size_t m)
+{
+    firstRadix16Stage<float> (x, y, first, second, m);
+}
+
 /*  Element p of sequence q at q + s·p. With a, b, c, d the elements p, p + n/4, p + n/2,
     p + 3n/4 of each sequence and W = e^(2πi/n), output r goes to q + s·(4p + r): the next stage
     sees 4s sequences of length n/4, and after the last the transform lies in natural order. */
@@ -271,11 +312,11 @@ void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, 
     const size_t step = 2 * s * quarter; // doubles from one quarter to the next
     const size_t width = 2 * s;          // doubles of s points
     Twiddles t{};
-    if (s == 4) // one vector per p: no inner loop
+    if (twiddlesInBlocks (s, quarter)) // s = 4: one vector per p, no inner loop
     {
         for (size_t p = 0; p < quarter; ++p)
         {
-            broadcast (t, twiddles + 6 * p);
+            broadcastFromBlock (t, twiddles + 6 * (p - p % 4) + p % 4);
             radix4Points (x + 8 * p, step, y + 32 * p, 8, t);
         }
         return;
@@ -288,10 +329,20 @@ void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, 
     }
 }
 
+// The radix-2 stage after the radix-4 stage on sequences of 8 points, in place. (Both in one
+// pass would read 8 and write 8 streams that, at 4 KiB strides, share one set of the cache.)
 NIMBREL_VECTOR_CLONES
-void lastRadix8Stage (const double* x, double* y, const double* twiddles, size_t s)
+void radix2StageInPlace (double* x, size_t m)
 {
-    lastRadix8Stage (x, twiddles, s, [y] (size_t point, const Points& z) { store (y + 2 * point, z); });
+    const size_t half = m / 2;
+    for (size_t q = 0; q < half; q += 4)
+    {
+        Points a, b;
+        load (a, x + 2 * q);
+        load (b, x + 2 * (q + half));
+        store (x + 2 * q, Points{a.re + b.re, a.im + b.im});
+        store (x + 2 * (q + half), Points{a.re - b.re, a.im - b.im});
+    }
 }
 
 // The last radix-4 stage (one p, whose twiddles are 1) writing scaled samples with the real and
@@ -318,13 +369,19 @@ void lastRadix4StageToSwappedSamples (const double* x, double scale, float* samp
 }
 
 NIMBREL_VECTOR_CLONES
-void lastRadix8StageToSwappedSamples (const double* x, const double* twiddles, double scale, float* samples, size_t m)
+void radix2StageToSwappedSamples (const double* x, double scale, float* samples, size_t m)
 {
     Vec factor;
     broadcast (factor, scale);
-    lastRadix8Stage (x, twiddles, m / 8,
-                     [samples, &factor] (size_t point, const Points& z)
-                     { storeSwappedSamplePoints (samples + 2 * point, z, factor); });
+    const size_t half = m / 2;
+    for (size_t q = 0; q < half; q += 4)
+    {
+        Points a, b;
+        load (a, x + 2 * q);
+        load (b, x + 2 * (q + half));
+        storeSwappedSamplePoints (samples + 2 * q, Points{a.re + b.re, a.im + b.im}, factor);
+        storeSwappedSamplePoints (samples + 2 * (q + half), Points{a.re - b.re, a.im - b.im}, factor);
+    }
 }
 
 /*  With z[j] = x[2j] + i·x[2j+1] and Z its transform with the positive exponent, N = 2m:
