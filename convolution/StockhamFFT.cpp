@@ -55,7 +55,8 @@ std::shared_ptr<const StockhamFFT::Tables> buildTables (size_t newSize)
         for (size_t p = 0; p < quarter; ++p)
             for (size_t r = 1; r <= 3; ++r)
             {
-                const size_t cosine = blocks ? base + 6 * (p - p % 4) + 8 * (r - 1) + p % 4 : base + 6 * p + 2 * (r - 1);
+                const size_t cosine =
+                    blocks ? base + 6 * (p - p % 4) + 8 * (r - 1) + p % 4 : base + 6 * p + 2 * (r - 1);
                 addTwiddles (w, n, p, r, cosine, cosine + (blocks ? 4 : 1));
             }
     }
@@ -257,8 +258,8 @@ void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const f
     {
         if (piece == 1 && fusedFirstStages())
         {
-            stockham::firstRadix16Stage (state, scratch, w + tables->stages[0].twiddles,
-                                         w + tables->stages[1].twiddles, m);
+            stockham::firstRadix16Stage (state, scratch, w + tables->stages[0].twiddles, w + tables->stages[1].twiddles,
+                                         m);
             if (last)
                 finishInverse (scratch, data);
             else

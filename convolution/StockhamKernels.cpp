@@ -51,15 +51,15 @@ inline void loadFloats (Vec& va, Vec& vb, const float* a, const float* b)
     FloatVec fa, fb;
     std::memcpy (&fa, a, sizeof (fa));
     std::memcpy (&fb, b, sizeof (fb));
-    const auto wide = __builtin_convertvector (__builtin_shufflevector (fa, fb, 0, 1, 2, 3, 4, 5, 6, 7),
-                                               double __attribute__ ((vector_size (64))));
+    const auto wide = __builtin_convertvector(__builtin_shufflevector (fa, fb, 0, 1, 2, 3, 4, 5, 6, 7),
+                                              double __attribute__ ((vector_size (64))));
     va = __builtin_shufflevector (wide, wide, 0, 1, 2, 3);
     vb = __builtin_shufflevector (wide, wide, 4, 5, 6, 7);
 }
 
 inline void storeFloats (float* p, const Vec& v)
 {
-    const FloatVec f = __builtin_convertvector (v, FloatVec);
+    const FloatVec f = __builtin_convertvector(v, FloatVec);
     std::memcpy (p, &f, sizeof (f));
 }
 
@@ -109,7 +109,7 @@ inline void loadSamplePoints (Points& z, const float* x)
 {
     WideFloatVec samples;
     std::memcpy (&samples, x, sizeof (samples));
-    const WideVec wide = __builtin_convertvector (samples, WideVec);
+    const WideVec wide = __builtin_convertvector(samples, WideVec);
     z.re = __builtin_shufflevector (wide, wide, 0, 2, 4, 6);
     z.im = __builtin_shufflevector (wide, wide, 1, 3, 5, 7);
 }
@@ -117,8 +117,8 @@ inline void loadSamplePoints (Points& z, const float* x)
 // Four points back to eight scaled samples, their real and imaginary parts exchanged.
 inline void storeSwappedSamplePoints (float* x, const Points& z, const Vec& scale)
 {
-    const FloatVec re = __builtin_convertvector (Vec (z.im * scale), FloatVec);
-    const FloatVec im = __builtin_convertvector (Vec (z.re * scale), FloatVec);
+    const FloatVec re = __builtin_convertvector(Vec (z.im * scale), FloatVec);
+    const FloatVec im = __builtin_convertvector(Vec (z.re * scale), FloatVec);
     const WideFloatVec samples = __builtin_shufflevector (re, im, 0, 4, 1, 5, 2, 6, 3, 7);
     std::memcpy (x, &samples, sizeof (samples));
 }
@@ -198,7 +198,8 @@ inline void rotate (Points& u1, Points& u2, Points& u3, const Twiddles& t)
 // starts at x + 2j.
 // Always inlined, so that each clone gets its own copy.
 template <typename Input>
-inline __attribute__ ((always_inline)) void firstRadix4Stage (const Input* x, double* y, const double* twiddles, size_t m)
+inline __attribute__ ((always_inline)) void firstRadix4Stage (const Input* x, double* y, const double* twiddles,
+                                                              size_t m)
 {
     const size_t quarter = m / 4;
     for (size_t p = 0; p < quarter; p += 4)
