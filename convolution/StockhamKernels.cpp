@@ -147,32 +147,23 @@ inline void mirror (Vec& v, const Vec& above, const Vec& below)
 {
     v = __builtin_shufflevector (above, below, 0, 7, 6, 5);
 }
+
 // W^p, W^2p, W^3p for four p (or one, broadcast): real and imaginary parts.
 struct Twiddles
 {
     Vec w1r, w1i, w2r, w2i, w3r, w3i;
 };
 
-// Those of one p, six values.
-inline void broadcast (Twiddles& t, const double* w)
+// Those of one p: six values `spacing` apart (1 in a table of six per p; 4 in a table in blocks
+// of four p, from the p's lane in its block).
+inline void broadcast (Twiddles& t, const double* w, size_t spacing)
 {
     broadcast (t.w1r, w[0]);
-    broadcast (t.w1i, w[1]);
-    broadcast (t.w2r, w[2]);
-    broadcast (t.w2i, w[3]);
-    broadcast (t.w3r, w[4]);
-    broadcast (t.w3i, w[5]);
-}
-
-// Those of one p from a table in blocks of four p (its lane in the block at w).
-inline void broadcastFromBlock (Twiddles& t, const double* w)
-{
-    broadcast (t.w1r, w[0]);
-    broadcast (t.w1i, w[4]);
-    broadcast (t.w2r, w[8]);
-    broadcast (t.w2i, w[12]);
-    broadcast (t.w3r, w[16]);
-    broadcast (t.w3i, w[20]);
+    broadcast (t.w1i, w[spacing]);
+    broadcast (t.w2r, w[2 * spacing]);
+    broadcast (t.w2i, w[3 * spacing]);
+    broadcast (t.w3r, w[4 * spacing]);
+    broadcast (t.w3i, w[5 * spacing]);
 }
 
 // Those of four p, a block of the table.
@@ -195,8 +186,7 @@ inline void rotate (Points& u1, Points& u2, Points& u3, const Twiddles& t)
 
 // Sequences of one point: the loop runs along p, four at a time, and the outputs 4p + r are
 // put in place by a transpose. The input is points in blocks or samples: either way point j
-// starts at x + 2j.
-// Always inlined, so that each clone gets its own copy.
+// starts at x + 2j. Always inlined, so that each clone gets its own copy.
 template <typename Input>
 inline __attribute__ ((always_inline)) void firstRadix4Stage (const Input* x, double* y, const double* twiddles,
                                                               size_t m)
@@ -324,14 +314,14 @@ void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, 
     {
         for (size_t p = 0; p < quarter; ++p)
         {
-            broadcastFromBlock (t, twiddles + 6 * (p - p % 4) + p % 4);
+            broadcast (t, twiddles + 6 * (p - p % 4) + p % 4, 4);
             radix4Points (x + 8 * p, step, y + 32 * p, 8, t);
         }
         return;
     }
     for (size_t p = 0; p < quarter; ++p)
     {
-        broadcast (t, twiddles + 6 * p);
+        broadcast (t, twiddles + 6 * p, 1);
         for (size_t q = 0; q < width; q += 8)
             radix4Points (x + width * p + q, step, y + 4 * width * p + q, width, t);
     }
