@@ -128,6 +128,20 @@ inline void load (Points& z, const float* samples)
     loadSamplePoints (z, samples);
 }
 
+// The butterfly on the points at x, x + step, x + 2·step and x + 3·step (points in blocks or
+// samples, step counted in their elements).
+template <typename Input>
+inline __attribute__ ((always_inline)) void butterflyAt (const Input* x, size_t step, Points& y0, Points& u1,
+                                                         Points& u2, Points& u3)
+{
+    Points a, b, c, d;
+    load (a, x);
+    load (b, x + step);
+    load (c, x + 2 * step);
+    load (d, x + 3 * step);
+    butterfly (a, b, c, d, y0, u1, u2, u3);
+}
+
 // Rows a … d become columns.
 inline void transpose (Vec& a, Vec& b, Vec& c, Vec& d)
 {
@@ -194,12 +208,8 @@ inline __attribute__ ((always_inline)) void firstRadix4Stage (const Input* x, do
     const size_t quarter = m / 4;
     for (size_t p = 0; p < quarter; p += 4)
     {
-        Points a, b, c, d, y0, u1, u2, u3;
-        load (a, x + 2 * p);
-        load (b, x + 2 * (p + quarter));
-        load (c, x + 2 * (p + 2 * quarter));
-        load (d, x + 2 * (p + 3 * quarter));
-        butterfly (a, b, c, d, y0, u1, u2, u3);
+        Points y0, u1, u2, u3;
+        butterflyAt (x + 2 * p, 2 * quarter, y0, u1, u2, u3);
         Twiddles t{};
         load (t, twiddles + 6 * p);
         rotate (u1, u2, u3, t);
@@ -228,12 +238,7 @@ inline __attribute__ ((always_inline)) void firstRadix16Stage (const Input* x, d
         for (size_t k = 0; k < 4; ++k)
         {
             const size_t q = p + k * sixteenth;
-            Points a, b, c, d;
-            load (a, x + 2 * q);
-            load (b, x + 2 * (q + quarter));
-            load (c, x + 2 * (q + 2 * quarter));
-            load (d, x + 2 * (q + 3 * quarter));
-            butterfly (a, b, c, d, t[k][0], t[k][1], t[k][2], t[k][3]);
+            butterflyAt (x + 2 * q, 2 * quarter, t[k][0], t[k][1], t[k][2], t[k][3]);
             Twiddles w{};
             load (w, first + 6 * q);
             rotate (t[k][1], t[k][2], t[k][3], w);
@@ -261,12 +266,8 @@ inline __attribute__ ((always_inline)) void firstRadix16Stage (const Input* x, d
 inline __attribute__ ((always_inline)) void radix4Points (const double* in, size_t step, double* out, size_t width,
                                                           const Twiddles& t)
 {
-    Points a, b, c, d, y0, u1, u2, u3;
-    load (a, in);
-    load (b, in + step);
-    load (c, in + 2 * step);
-    load (d, in + 3 * step);
-    butterfly (a, b, c, d, y0, u1, u2, u3);
+    Points y0, u1, u2, u3;
+    butterflyAt (in, step, y0, u1, u2, u3);
     rotate (u1, u2, u3, t);
     store (out, y0);
     store (out + width, u1);
@@ -276,25 +277,25 @@ inline __attribute__ ((always_inline)) void radix4Points (const double* in, size
 
 } // namespace
 
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void firstRadix4Stage (const double* x, double* y, const double* twiddles, size_t m)
 {
     firstRadix4Stage<double> (x, y, twiddles, m);
 }
 
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void firstRadix4StageFromSamples (const float* x, double* y, const double* twiddles, size_t m)
 {
     firstRadix4Stage<float> (x, y, twiddles, m);
 }
 
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void firstRadix16Stage (const double* x, double* y, const double* first, const double* second, size_t m)
 {
     firstRadix16Stage<double> (x, y, first, second, m);
 }
 
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void firstRadix16StageFromSamples (const float* x, double* y, const double* first, const double* second, size_t m)
 {
     firstRadix16Stage<float> (x, y, first, second, m);
@@ -303,7 +304,7 @@ void firstRadix16StageFromSamples (const float* x, double* y, const double* firs
 /*  Element p of sequence q at q + s·p. With a, b, c, d the elements p, p + n/4, p + n/2,
     p + 3n/4 of each sequence and W = e^(2πi/n), output r goes to q + s·(4p + r): the next stage
     sees 4s sequences of length n/4, and after the last the transform lies in natural order. */
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s)
 {
     const size_t quarter = n / 4;
@@ -329,7 +330,7 @@ void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, 
 
 // The radix-2 stage after the radix-4 stage on sequences of 8 points, in place. (Both in one
 // pass would read 8 and write 8 streams that, at 4 KiB strides, share one set of the cache.)
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void radix2StageInPlace (double* x, size_t m)
 {
     const size_t half = m / 2;
@@ -345,7 +346,7 @@ void radix2StageInPlace (double* x, size_t m)
 
 // The last radix-4 stage (one p, whose twiddles are 1) writing scaled samples with the real and
 // imaginary parts exchanged.
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void lastRadix4StageToSwappedSamples (const double* x, double scale, float* samples, size_t m)
 {
     Vec factor;
@@ -353,12 +354,8 @@ void lastRadix4StageToSwappedSamples (const double* x, double scale, float* samp
     const size_t quarter = m / 4;
     for (size_t q = 0; q < quarter; q += 4)
     {
-        Points a, b, c, d, y0, y1, y2, y3;
-        load (a, x + 2 * q);
-        load (b, x + 2 * (q + quarter));
-        load (c, x + 2 * (q + 2 * quarter));
-        load (d, x + 2 * (q + 3 * quarter));
-        butterfly (a, b, c, d, y0, y1, y2, y3);
+        Points y0, y1, y2, y3;
+        butterflyAt (x + 2 * q, 2 * quarter, y0, y1, y2, y3);
         storeSwappedSamplePoints (samples + 2 * q, y0, factor);
         storeSwappedSamplePoints (samples + 2 * (q + quarter), y1, factor);
         storeSwappedSamplePoints (samples + 2 * (q + 2 * quarter), y2, factor);
@@ -366,7 +363,7 @@ void lastRadix4StageToSwappedSamples (const double* x, double scale, float* samp
     }
 }
 
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void radix2StageToSwappedSamples (const double* x, double scale, float* samples, size_t m)
 {
     Vec factor;
@@ -387,7 +384,7 @@ void radix2StageToSwappedSamples (const double* x, double scale, float* samples,
         Y[k] = E + W·O,  Y[m−k] = conj (E − W·O),
     where Y[k] = sum x[j]·e^(2πijk/N); the facade's spectrum is its conjugate. Four k at a time,
     with the four m − k read and written in reverse. */
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void splitForward (const double* z, const double* cosines, const double* sines, float* re, float* im, size_t m)
 {
     Vec half;
@@ -427,7 +424,7 @@ void splitForward (const double* z, const double* cosines, const double* sines, 
     Z[k] = E + i·O, Z[m−k] = conj E + i·conj O, written with real and imaginary parts exchanged.
     The block of points m − k … m − k + 3 takes Z[m − k] from this k and the rest from the
     previous one. */
-NIMBREL_VECTOR_CLONES
+NIMBREL_VECTOR_CLONES_256
 void splitInverse (const float* re, const float* im, const double* cosines, const double* sines, double* z, size_t m)
 {
     Vec half;
