@@ -275,6 +275,20 @@ inline __attribute__ ((always_inline)) void radix4Points (const double* in, size
     store (out + 3 * width, u3);
 }
 
+// The radix-2 stage of s = m/2 sequences of 2 points: `put (point, z)` stores four points.
+template <typename Put>
+inline __attribute__ ((always_inline)) void radix2Stage (const double* x, size_t m, Put put)
+{
+    const size_t half = m / 2;
+    for (size_t q = 0; q < half; q += 4)
+    {
+        Points a, b;
+        load (a, x + 2 * q);
+        load (b, x + 2 * (q + half));
+        put (q, Points{a.re + b.re, a.im + b.im});
+        put (q + half, Points{a.re - b.re, a.im - b.im});
+    }
+}
 } // namespace
 
 NIMBREL_VECTOR_CLONES_256
@@ -333,15 +347,7 @@ void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, 
 NIMBREL_VECTOR_CLONES_256
 void radix2StageInPlace (double* x, size_t m)
 {
-    const size_t half = m / 2;
-    for (size_t q = 0; q < half; q += 4)
-    {
-        Points a, b;
-        load (a, x + 2 * q);
-        load (b, x + 2 * (q + half));
-        store (x + 2 * q, Points{a.re + b.re, a.im + b.im});
-        store (x + 2 * (q + half), Points{a.re - b.re, a.im - b.im});
-    }
+    radix2Stage (x, m, [x] (size_t point, const Points& z) { store (x + 2 * point, z); });
 }
 
 // The last radix-4 stage (one p, whose twiddles are 1) writing scaled samples with the real and
@@ -368,15 +374,9 @@ void radix2StageToSwappedSamples (const double* x, double scale, float* samples,
 {
     Vec factor;
     broadcast (factor, scale);
-    const size_t half = m / 2;
-    for (size_t q = 0; q < half; q += 4)
-    {
-        Points a, b;
-        load (a, x + 2 * q);
-        load (b, x + 2 * (q + half));
-        storeSwappedSamplePoints (samples + 2 * q, Points{a.re + b.re, a.im + b.im}, factor);
-        storeSwappedSamplePoints (samples + 2 * (q + half), Points{a.re - b.re, a.im - b.im}, factor);
-    }
+    radix2Stage (x, m,
+                 [samples, &factor] (size_t point, const Points& z)
+                 { storeSwappedSamplePoints (samples + 2 * point, z, factor); });
 }
 
 /*  With z[j] = x[2j] + i·x[2j+1] and Z its transform with the positive exponent, N = 2m:
