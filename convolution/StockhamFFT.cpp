@@ -160,11 +160,11 @@ void StockhamFFT::directInverse (float* data) const
 }
 
 /*  The forward transform's piece 0 reads the samples through its first two stages (one pass
-    when they fit the fused kernel); each later piece runs the next two stages, and the last one
-    also the split step. The inverse's piece 0 is the split step; each later piece runs two
-    stages (the first, with an odd count of stages, the fused pair and a third), the last of all
-    writing the samples. Both have floor (S/2) + 1 pieces for S stages, and between pieces the
-    transform lies in the state with the scratch free. */
+    where the fused kernel fits); each later piece runs the next two stages, and the last one
+    also the split step. The inverse's piece 0 is the split step (and the first stage, when the
+    rest pair up that way); each later piece runs two stages (the first, with the fused pair,
+    three), the last of all writing the samples. Both have floor (S/2) + 1 pieces for S stages,
+    and between pieces the transform lies in the state with the scratch free. */
 size_t StockhamFFT::pieceCount() const
 {
     if (size == 0)
@@ -239,37 +239,37 @@ void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const f
             directInverse (data);
         return;
     }
+    // With the fused first pair, or an odd count of stages, the pieces after the first run stages
+    // 2i − 1 and 2i (piece 1 with the fused pair also stage 0, piece 0 otherwise); else stages
+    // 2i − 2 and 2i − 1.
     const size_t stages = tables->stages.size();
+    const bool fused = fusedFirstStages();
+    const bool oddPairs = fused || stages % 2 == 1;
+    const double* cosines = w + tables->splitCosines;
+    const double* sines = w + tables->splitSines;
     if (piece == 0)
     {
-        // With an odd count of stages and no fused first pair, the first stage joins the split.
-        if (stages % 2 == 1 && !fusedFirstStages())
+        if (oddPairs && !fused)
         {
-            stockham::splitInverse (re, im, w + tables->splitCosines, w + tables->splitSines, scratch, m);
+            stockham::splitInverse (re, im, cosines, sines, scratch, m);
             runStage (0, scratch, state);
         }
         else
-            stockham::splitInverse (re, im, w + tables->splitCosines, w + tables->splitSines, state, m);
+            stockham::splitInverse (re, im, cosines, sines, state, m);
         return;
     }
     const bool last = piece + 1 == pieceCount();
-    size_t first = 2 * piece - 2, end = std::min (2 * piece, stages);
-    if (stages % 2 == 1)
+    if (fused && piece == 1)
     {
-        if (piece == 1 && fusedFirstStages())
-        {
-            stockham::firstRadix16Stage (state, scratch, w + tables->stages[0].twiddles, w + tables->stages[1].twiddles,
-                                         m);
-            if (last)
-                finishInverse (scratch, data);
-            else
-                runStage (2, scratch, state);
-            return;
-        }
-        first = 2 * piece - 1;
-        end = std::min (2 * piece + 1, stages);
+        stockham::firstRadix16Stage (state, scratch, w + tables->stages[0].twiddles, w + tables->stages[1].twiddles, m);
+        if (last)
+            finishInverse (scratch, data);
+        else
+            runStage (2, scratch, state);
+        return;
     }
-    const double* result = runStages (first, end - (last ? 1 : 0));
+    const size_t first = oddPairs ? 2 * piece - 1 : 2 * piece - 2;
+    const double* result = runStages (first, std::min (first + 2, stages) - (last ? 1 : 0));
     if (last)
         finishInverse (result, data);
 }
