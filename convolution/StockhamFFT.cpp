@@ -1,5 +1,5 @@
 #include "StockhamFFT.h"
-#include "VectorClones.h"
+#include "StockhamKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,183 +10,66 @@
 namespace audiofft
 {
 /*  With m = N/2 and z[j] = x[2j] + i·x[2j+1], the complex transform with the positive exponent
-    gives Z[k] = sum z[j]·e^(2πijk/m). The split step then forms the half spectrum of x,
-        E = (Z[k] + conj Z[m−k]) / 2,  O = (Z[k] − conj Z[m−k]) / 2i,  W = e^(2πik/N),
-        Y[k] = E + W·O,  Y[m−k] = conj (E − W·O),
-    where Y[k] = sum x[j]·e^(2πijk/N); the facade's spectrum is its conjugate. The inverse runs
-    the split step backwards and the complex transform with the negative exponent, which is the
-    positive one with the real and imaginary arrays exchanged.
+    gives Z[k] = sum z[j]·e^(2πijk/m); the split step turns it into the half spectrum. The inverse
+    runs the split step backwards and the complex transform with the negative exponent, which is
+    the positive one with the real and imaginary parts exchanged.
 
     The complex transform is a Stockham (self-sorting) decimation in frequency: each radix-4
     stage reads one buffer and writes the other in natural order, so there is no bit-reversal
-    pass with its cache-hostile scattered writes. Points are kept as separate arrays of real and
-    imaginary doubles, so every stage is a plain loop the compiler vectorises. */
+    pass with its cache-hostile scattered writes. The loops are in StockhamKernels. */
 
 namespace
 {
-/*  One radix-4 stage on s interleaved sequences of length n (element p of sequence q at
-    q + s·p). With a, b, c, d the elements p, p + n/4, p + n/2, p + 3n/4 and W = e^(2πi/n):
-        y0 = (a + c) + (b + d)              y1 = W^p  · ((a − c) + i(b − d))
-        y2 = W^2p · ((a + c) − (b + d))     y3 = W^3p · ((a − c) − i(b − d))
-    and yr goes to q + s·(4p + r): the next stage sees 4s sequences of length n/4, and after the
-    last stage the transform lies in natural order. */
-// The butterflies of one p for all s sequences. Each quarter of the input and output gets its
-// own restrict-qualified pointer: with offsets into one array the compiler cannot vectorise.
-inline __attribute__ ((always_inline)) void
-radix4Run (const double* __restrict ar, const double* __restrict ai, const double* __restrict br,
-           const double* __restrict bi, const double* __restrict cr, const double* __restrict ci,
-           const double* __restrict dr, const double* __restrict di, double* __restrict y0r, double* __restrict y0i,
-           double* __restrict y1r, double* __restrict y1i, double* __restrict y2r, double* __restrict y2i,
-           double* __restrict y3r, double* __restrict y3i, double w1r, double w1i, double w2r, double w2i, double w3r,
-           double w3i, size_t s)
+// Below this many points the vector stages do not fit: a direct DFT serves.
+constexpr size_t minVectorPoints = 16;
+
+void addTwiddles (std::vector<double>& w, size_t n, size_t p, size_t r, size_t cosine, size_t sine)
 {
-    for (size_t q = 0; q < s; ++q)
-    {
-        const double apcR = ar[q] + cr[q], apcI = ai[q] + ci[q];
-        const double amcR = ar[q] - cr[q], amcI = ai[q] - ci[q];
-        const double bpdR = br[q] + dr[q], bpdI = bi[q] + di[q];
-        const double bmdR = br[q] - dr[q], bmdI = bi[q] - di[q];
-        const double u1r = amcR - bmdI, u1i = amcI + bmdR;
-        const double u2r = apcR - bpdR, u2i = apcI - bpdI;
-        const double u3r = amcR + bmdI, u3i = amcI - bmdR;
-        y0r[q] = apcR + bpdR;
-        y0i[q] = apcI + bpdI;
-        y1r[q] = u1r * w1r - u1i * w1i;
-        y1i[q] = u1r * w1i + u1i * w1r;
-        y2r[q] = u2r * w2r - u2i * w2i;
-        y2i[q] = u2r * w2i + u2i * w2r;
-        y3r[q] = u3r * w3r - u3i * w3i;
-        y3i[q] = u3r * w3i + u3i * w3r;
-    }
+    const double angle = 2.0 * M_PI * static_cast<double> (r * p) / static_cast<double> (n);
+    w[cosine] = std::cos (angle);
+    w[sine] = std::sin (angle);
 }
 
-// The first stage (s = 1) runs along p instead: its sequences are single elements.
-inline __attribute__ ((always_inline)) void radix4FirstStage (const double* __restrict xr, const double* __restrict xi,
-                                                              double* __restrict yr, double* __restrict yi,
-                                                              const double* __restrict tw, size_t n)
-{
-    const size_t quarter = n / 4;
-    const double* w1r = tw;
-    const double* w1i = tw + quarter;
-    const double* w2r = tw + 2 * quarter;
-    const double* w2i = tw + 3 * quarter;
-    const double* w3r = tw + 4 * quarter;
-    const double* w3i = tw + 5 * quarter;
-    for (size_t p = 0; p < quarter; ++p)
-    {
-        const double apcR = xr[p] + xr[p + 2 * quarter], apcI = xi[p] + xi[p + 2 * quarter];
-        const double amcR = xr[p] - xr[p + 2 * quarter], amcI = xi[p] - xi[p + 2 * quarter];
-        const double bpdR = xr[p + quarter] + xr[p + 3 * quarter], bpdI = xi[p + quarter] + xi[p + 3 * quarter];
-        const double bmdR = xr[p + quarter] - xr[p + 3 * quarter], bmdI = xi[p + quarter] - xi[p + 3 * quarter];
-        const double u1r = amcR - bmdI, u1i = amcI + bmdR;
-        const double u2r = apcR - bpdR, u2i = apcI - bpdI;
-        const double u3r = amcR + bmdI, u3i = amcI - bmdR;
-        yr[4 * p] = apcR + bpdR;
-        yi[4 * p] = apcI + bpdI;
-        yr[4 * p + 1] = u1r * w1r[p] - u1i * w1i[p];
-        yi[4 * p + 1] = u1r * w1i[p] + u1i * w1r[p];
-        yr[4 * p + 2] = u2r * w2r[p] - u2i * w2i[p];
-        yi[4 * p + 2] = u2r * w2i[p] + u2i * w2r[p];
-        yr[4 * p + 3] = u3r * w3r[p] - u3i * w3i[p];
-        yi[4 * p + 3] = u3r * w3i[p] + u3i * w3r[p];
-    }
-}
-
-NIMBREL_VECTOR_CLONES
-void radix4Stage (const double* xr, const double* xi, double* yr, double* yi, const double* tw, size_t n, size_t s)
-{
-    if (s == 1)
-    {
-        radix4FirstStage (xr, xi, yr, yi, tw, n);
-        return;
-    }
-    const size_t quarter = n / 4;
-    const double* w1r = tw;
-    const double* w1i = tw + quarter;
-    const double* w2r = tw + 2 * quarter;
-    const double* w2i = tw + 3 * quarter;
-    const double* w3r = tw + 4 * quarter;
-    const double* w3i = tw + 5 * quarter;
-    const size_t step = s * quarter;
-    for (size_t p = 0; p < quarter; ++p)
-    {
-        const double* ar = xr + s * p;
-        const double* ai = xi + s * p;
-        double* outR = yr + 4 * s * p;
-        double* outI = yi + 4 * s * p;
-        radix4Run (ar, ai, ar + step, ai + step, ar + 2 * step, ai + 2 * step, ar + 3 * step, ai + 3 * step, outR, outI,
-                   outR + s, outI + s, outR + 2 * s, outI + 2 * s, outR + 3 * s, outI + 3 * s, w1r[p], w1i[p], w2r[p],
-                   w2i[p], w3r[p], w3i[p], s);
-    }
-}
-
-// The last stage when log2 m is odd: s sequences of length 2, no twiddles.
-NIMBREL_VECTOR_CLONES
-void radix2Stage (const double* __restrict xr, const double* __restrict xi, double* __restrict yr,
-                  double* __restrict yi, size_t s)
-{
-    for (size_t q = 0; q < s; ++q)
-    {
-        yr[q] = xr[q] + xr[q + s];
-        yi[q] = xi[q] + xi[q + s];
-        yr[q + s] = xr[q] - xr[q + s];
-        yi[q + s] = xi[q] - xi[q + s];
-    }
-}
-
-// Samples to complex points: z[j] = x[2j] + i·x[2j+1], widened to double.
-NIMBREL_VECTOR_CLONES
-void deinterleave (const float* __restrict x, double* __restrict re, double* __restrict im, size_t m)
-{
-    for (size_t j = 0; j < m; ++j)
-    {
-        re[j] = x[2 * j];
-        im[j] = x[2 * j + 1];
-    }
-}
-
-// Complex points back to scaled float samples.
-NIMBREL_VECTOR_CLONES
-void interleave (const double* __restrict re, const double* __restrict im, double scale, float* __restrict x, size_t m)
-{
-    for (size_t j = 0; j < m; ++j)
-    {
-        x[2 * j] = static_cast<float> (re[j] * scale);
-        x[2 * j + 1] = static_cast<float> (im[j] * scale);
-    }
-}
-} // namespace
-
-namespace
-{
 std::shared_ptr<const StockhamFFT::Tables> buildTables (size_t newSize)
 {
     auto tables = std::make_shared<StockhamFFT::Tables>();
     auto& w = tables->w;
-    size_t stride = 1;
-    for (size_t n = newSize / 2; n >= 2; n /= 4, stride *= 4)
+    const size_t m = newSize / 2;
+    if (m < minVectorPoints)
     {
-        if (n == 2)
-        {
-            tables->stages.push_back ({n, stride, 0, true});
-            break;
-        }
+        w.resize (2 * newSize);
+        for (size_t t = 0; t < newSize; ++t)
+            addTwiddles (w, newSize, t, 1, t, newSize + t);
+        return tables;
+    }
+    size_t stride = 1;
+    for (size_t n = m; n >= 4; n /= 4, stride *= 4)
+    {
         const size_t quarter = n / 4;
         const size_t base = w.size();
-        tables->stages.push_back ({n, stride, base, false});
+        tables->stages.push_back ({n, stride, base, n == 8});
         w.resize (base + 6 * quarter);
+        // The first two stages run along p, four at a time, and take their twiddles in blocks of
+        // four p; the others broadcast those of one p.
+        const bool blocks = stockham::twiddlesInBlocks (stride, quarter);
         for (size_t p = 0; p < quarter; ++p)
             for (size_t r = 1; r <= 3; ++r)
             {
-                const double angle = 2.0 * M_PI * static_cast<double> (r * p) / static_cast<double> (n);
-                w[base + (2 * r - 2) * quarter + p] = std::cos (angle);
-                w[base + (2 * r - 1) * quarter + p] = std::sin (angle);
+                const size_t cosine =
+                    blocks ? base + 6 * (p - p % 4) + 8 * (r - 1) + p % 4 : base + 6 * p + 2 * (r - 1);
+                addTwiddles (w, n, p, r, cosine, cosine + (blocks ? 4 : 1));
             }
     }
-    tables->splitTable = w.size();
-    w.resize (tables->splitTable + newSize / 4 + 1);
-    for (size_t j = 0; j <= newSize / 4; ++j)
-        w[tables->splitTable + j] = std::cos (2.0 * M_PI * static_cast<double> (j) / static_cast<double> (newSize));
+    const size_t nc = newSize / 4;
+    tables->splitCosines = w.size();
+    tables->splitSines = w.size() + m / 2;
+    w.resize (w.size() + m);
+    for (size_t k = 0; k < m / 2; ++k)
+    {
+        w[tables->splitCosines + k] = std::cos (2.0 * M_PI * static_cast<double> (k) / static_cast<double> (newSize));
+        w[tables->splitSines + k] =
+            std::cos (2.0 * M_PI * static_cast<double> (nc - k) / static_cast<double> (newSize));
+    }
     return tables;
 }
 
@@ -227,130 +110,189 @@ void StockhamFFT::init (size_t newSize, double* sharedScratch, double* sharedSta
     scratch = sharedScratch != nullptr ? sharedScratch : ownScratch.data();
 }
 
-// One stage of the complex transform: an even one reads the state and writes the scratch, an
-// odd one the other way round. With `inverse` the real and imaginary arrays are exchanged, which
-// turns the positive exponent into the negative one.
-void StockhamFFT::runStage (size_t index, bool inverse)
+void StockhamFFT::runStage (size_t index, const double* from, double* to) const
 {
-    const size_t m = size / 2;
-    double* a[2] = {state, state + m};
-    double* b[2] = {scratch, scratch + m};
-    double** from = (index % 2 == 0) ? a : b;
-    double** to = (index % 2 == 0) ? b : a;
-    const size_t r = inverse ? 1 : 0;
     const auto& stage = tables->stages[index];
-    if (stage.radix2)
-        radix2Stage (from[r], from[1 - r], to[r], to[1 - r], stage.stride);
+    if (stage.radix8)
+    {
+        stockham::radix4Stage (from, to, w + stage.twiddles, 8, stage.stride);
+        stockham::radix2StageInPlace (to, size / 2);
+    }
+    else if (stage.stride == 1)
+        stockham::firstRadix4Stage (from, to, w + stage.twiddles, stage.length);
     else
-        radix4Stage (from[r], from[1 - r], to[r], to[1 - r], w + stage.twiddles, stage.length, stage.stride);
+        stockham::radix4Stage (from, to, w + stage.twiddles, stage.length, stage.stride);
 }
 
-// Split step, forward: Z (natural order) to the facade's spectrum, re = R, im = −I.
-NIMBREL_VECTOR_CLONES
-void StockhamFFT::rftfsub (const double* __restrict zr, const double* __restrict zi, float* __restrict outRe,
-                           float* __restrict outIm) const
+// Y[k] = sum x[j]·e^(−2πijk/N) straight from the samples in the state.
+void StockhamFFT::directForward (float* re, float* im) const
 {
-    const size_t m = size / 2;
-    const double* c = w + tables->splitTable;
-    const size_t nc = size / 4;
-
-    outRe[0] = static_cast<float> (zr[0] + zi[0]);
-    outRe[m] = static_cast<float> (zr[0] - zi[0]);
-    outIm[0] = 0.0f;
-    outIm[m] = 0.0f;
-    if (m >= 2)
+    const double* cosines = w;
+    const double* sines = w + size;
+    for (size_t k = 0; k <= size / 2; ++k)
     {
-        outRe[m / 2] = static_cast<float> (zr[m / 2]);
-        outIm[m / 2] = static_cast<float> (-zi[m / 2]);
+        double sumRe = 0.0, sumIm = 0.0;
+        for (size_t j = 0; j < size; ++j)
+        {
+            sumRe += state[j] * cosines[(j * k) % size];
+            sumIm -= state[j] * sines[(j * k) % size];
+        }
+        re[k] = static_cast<float> (sumRe);
+        im[k] = static_cast<float> (sumIm);
     }
-    for (size_t k = 1; k < m / 2; ++k)
-    {
-        const size_t j = m - k;
-        const double er = 0.5 * (zr[k] + zr[j]), ei = 0.5 * (zi[k] - zi[j]);
-        const double dr = 0.5 * (zr[k] - zr[j]), di = 0.5 * (zi[k] + zi[j]);
-        const double orr = di, oi = -dr; // O = d / i
-        const double wr = c[k], wi = c[nc - k];
-        const double wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
-        outRe[k] = static_cast<float> (er + wor);
-        outIm[k] = static_cast<float> (-(ei + woi));
-        outRe[j] = static_cast<float> (er - wor);
-        outIm[j] = static_cast<float> (ei - woi);
-    }
+    im[0] = 0.0f;
+    im[size / 2] = 0.0f;
 }
 
-// Split step, inverse: the facade's spectrum to Z in natural order.
-NIMBREL_VECTOR_CLONES
-void StockhamFFT::rftbsub (const float* __restrict inRe, const float* __restrict inIm, double* __restrict zr,
-                           double* __restrict zi) const
+// x[j] = (Y[0] + (−1)^j·Y[N/2] + 2·sum over 0 < k < N/2 of Re (Y[k]·e^(2πijk/N))) / N, with
+// the bins in the state as re[0 … N/2], then im[1 … N/2 − 1].
+void StockhamFFT::directInverse (float* data) const
 {
-    const size_t m = size / 2;
-    const double* c = w + tables->splitTable;
-    const size_t nc = size / 4;
-
-    const double y0 = inRe[0], ym = inRe[m];
-    zr[0] = 0.5 * (y0 + ym);
-    zi[0] = 0.5 * (y0 - ym);
-    if (m >= 2)
+    const double* cosines = w;
+    const double* sines = w + size;
+    for (size_t j = 0; j < size; ++j)
     {
-        zr[m / 2] = inRe[m / 2];
-        zi[m / 2] = -static_cast<double> (inIm[m / 2]);
-    }
-    for (size_t k = 1; k < m / 2; ++k)
-    {
-        const size_t j = m - k;
-        const double ykr = inRe[k], yki = -static_cast<double> (inIm[k]);
-        const double yjr = inRe[j], yji = static_cast<double> (inIm[j]); // conj Y[m−k]
-        const double er = 0.5 * (ykr + yjr), ei = 0.5 * (yki + yji);
-        const double vr = 0.5 * (ykr - yjr), vi = 0.5 * (yki - yji); // W·O
-        const double wr = c[k], wi = c[nc - k];
-        const double orr = wr * vr + wi * vi, oi = wr * vi - wi * vr; // conj W · (W·O)
-        zr[k] = er - oi;                                              // Z[k] = E + i·O
-        zi[k] = ei + orr;
-        zr[j] = er + oi; // Z[m−k] = conj E + i·conj O
-        zi[j] = orr - ei;
+        double sum = state[0] + (j % 2 == 0 ? state[size / 2] : -state[size / 2]);
+        for (size_t k = 1; k < size / 2; ++k)
+            sum += 2.0 * (state[k] * cosines[(j * k) % size] - state[size / 2 + k] * sines[(j * k) % size]);
+        data[j] = static_cast<float> (sum / static_cast<double> (size));
     }
 }
 
-/*  Piece 0 brings the input into the state; every later piece runs two stages, so that between
-    pieces the transform lies in the state and the scratch is free; the last piece also ends the
-    transform, from wherever its last stage left the points. */
+/*  The forward transform's piece 0 reads the samples through its first two stages (one pass
+    where the fused kernel fits); each later piece runs the next two stages, and the last one
+    also the split step. The inverse's piece 0 is the split step (and the first stage, when the
+    rest pair up that way); each later piece runs two stages (the first, with the fused pair,
+    three), the last of all writing the samples. Both have floor (S/2) + 1 pieces for S stages,
+    and between pieces the transform lies in the state with the scratch free. */
 size_t StockhamFFT::pieceCount() const
 {
-    return size == 0 ? 0 : 1 + std::max<size_t> (1, (tables->stages.size() + 1) / 2);
+    if (size == 0)
+        return 0;
+    return tables->stages.empty() ? 2 : tables->stages.size() / 2 + 1;
 }
 
-const double* StockhamFFT::runStagesOfPiece (size_t piece, bool inverse)
+// Stages first … last − 1, from the state through the scratch and back; returns where the last
+// one left the points.
+const double* StockhamFFT::runStages (size_t first, size_t last)
 {
-    const size_t stages = tables->stages.size();
-    for (size_t index = 2 * (piece - 1); index < std::min (2 * piece, stages); ++index)
-        runStage (index, inverse);
-    return stages % 2 == 0 ? state : scratch;
+    const double* from = state;
+    double* to = scratch;
+    for (size_t index = first; index < last; ++index)
+    {
+        runStage (index, from, to);
+        from = to;
+        to = (to == scratch) ? state : scratch;
+    }
+    return from;
+}
+
+// The first two stages from the samples into the state, through the scratch where the fused
+// kernel does not fit.
+void StockhamFFT::firstTwoStages (const float* data)
+{
+    const size_t m = size / 2;
+    const double* first = w + tables->stages[0].twiddles;
+    if (fusedFirstStages())
+    {
+        stockham::firstRadix16StageFromSamples (data, state, first, w + tables->stages[1].twiddles, m);
+        return;
+    }
+    stockham::firstRadix4StageFromSamples (data, scratch, first, m);
+    runStage (1, scratch, state);
 }
 
 void StockhamFFT::fftPiece (size_t piece, const float* data, float* re, float* im)
 {
     const size_t m = size / 2;
-    if (piece == 0)
+    if (m < minVectorPoints)
     {
-        deinterleave (data, state, state + m, m);
+        if (piece == 0)
+            std::copy (data, data + size, state);
+        else
+            directForward (re, im);
         return;
     }
-    const double* result = runStagesOfPiece (piece, false);
+    if (piece == 0)
+    {
+        firstTwoStages (data);
+        return;
+    }
+    const size_t stages = tables->stages.size();
+    const double* result = runStages (std::min (2 * piece, stages), std::min (2 * piece + 2, stages));
     if (piece + 1 == pieceCount())
-        rftfsub (result, result + m, re, im);
+        stockham::splitForward (result, w + tables->splitCosines, w + tables->splitSines, re, im, m);
 }
 
 void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const float* im)
 {
     const size_t m = size / 2;
-    if (piece == 0)
+    if (m < minVectorPoints)
     {
-        rftbsub (re, im, state, state + m);
+        if (piece == 0)
+        {
+            // im[0] and im[m] are not read: the bins fit in N doubles.
+            std::copy (re, re + m + 1, state);
+            std::copy (im + 1, im + m, state + m + 1);
+        }
+        else
+            directInverse (data);
         return;
     }
-    const double* result = runStagesOfPiece (piece, true);
-    if (piece + 1 == pieceCount())
-        interleave (result, result + m, 2.0 / static_cast<double> (size), data, m);
+    // With the fused first pair, or an odd count of stages, the pieces after the first run stages
+    // 2i − 1 and 2i (piece 1 with the fused pair also stage 0, piece 0 otherwise); else stages
+    // 2i − 2 and 2i − 1.
+    const size_t stages = tables->stages.size();
+    const bool fused = fusedFirstStages();
+    const bool oddPairs = fused || stages % 2 == 1;
+    const double* cosines = w + tables->splitCosines;
+    const double* sines = w + tables->splitSines;
+    if (piece == 0)
+    {
+        if (oddPairs && !fused)
+        {
+            stockham::splitInverse (re, im, cosines, sines, scratch, m);
+            runStage (0, scratch, state);
+        }
+        else
+            stockham::splitInverse (re, im, cosines, sines, state, m);
+        return;
+    }
+    const bool last = piece + 1 == pieceCount();
+    if (fused && piece == 1)
+    {
+        stockham::firstRadix16Stage (state, scratch, w + tables->stages[0].twiddles, w + tables->stages[1].twiddles, m);
+        if (last)
+            finishInverse (scratch, data);
+        else
+            runStage (2, scratch, state);
+        return;
+    }
+    const size_t first = oddPairs ? 2 * piece - 1 : 2 * piece - 2;
+    const double* result = runStages (first, std::min (first + 2, stages) - (last ? 1 : 0));
+    if (last)
+        finishInverse (result, data);
+}
+
+bool StockhamFFT::fusedFirstStages() const
+{
+    return size / 2 >= stockham::minRadix16Points && size / 2 <= stockham::maxRadix16Points;
+}
+
+// The inverse's last stage, from `points` to the samples.
+void StockhamFFT::finishInverse (const double* points, float* data)
+{
+    const size_t m = size / 2;
+    const double scale = 2.0 / static_cast<double> (size);
+    const auto& stage = tables->stages.back();
+    if (stage.radix8)
+    {
+        double* other = points == state ? scratch : state; // free: the points are in `points`
+        stockham::radix4Stage (points, other, w + stage.twiddles, 8, stage.stride);
+        stockham::radix2StageToSwappedSamples (other, scale, data, m);
+    }
+    else
+        stockham::lastRadix4StageToSwappedSamples (points, scale, data, m);
 }
 
 void StockhamFFT::fft (const float* data, float* re, float* im)

@@ -118,6 +118,47 @@ TEST (AudioFFT, matchesDirectDftAndInvertsForAllSizes)
     }
 }
 
+// A transform spread over pieces may find its shared scratch, its input and its output used by
+// other transforms between them: only the state carries it. With all three overwritten between
+// pieces, the pieces still give the whole transforms' floats exactly, at every size (even and odd
+// counts of stages, with and without the fused first stages).
+TEST (AudioFFT, piecesMatchWholeTransformsWhileTheirBuffersAreReused)
+{
+    const float garbage = std::nanf ("");
+    for (size_t n = 2; n <= 65536; n *= 2)
+    {
+        SCOPED_TRACE ("N = " + std::to_string (n));
+        std::vector<double> scratch (n);
+        AudioFFT whole, forwardPieces, inversePieces; // the two share the scratch
+        whole.init (n);
+        forwardPieces.init (n, scratch.data());
+        inversePieces.init (n, scratch.data());
+        const auto x = nimbrel::test::noise (n, static_cast<unsigned> (n) + 1);
+        const auto expected = forward (whole, x);
+        std::vector<float> expectedBack (n);
+        whole.ifft (expectedBack.data(), expected.re.data(), expected.im.data());
+
+        auto input = x;
+        Spectrum s{std::vector<float> (n / 2 + 1), std::vector<float> (n / 2 + 1)};
+        auto spectrum = expected;
+        std::vector<float> back (n);
+        const size_t pieceCount = forwardPieces.pieceCount();
+        for (size_t piece = 0; piece < pieceCount; ++piece)
+        {
+            forwardPieces.fftPiece (piece, input.data(), s.re.data(), s.im.data());
+            inversePieces.ifftPiece (piece, back.data(), spectrum.re.data(), spectrum.im.data());
+            if (piece + 1 == pieceCount)
+                break;
+            std::fill (scratch.begin(), scratch.end(), static_cast<double> (garbage));
+            for (auto* buffer : {&input, &s.re, &s.im, &spectrum.re, &spectrum.im, &back})
+                std::fill (buffer->begin(), buffer->end(), garbage);
+        }
+        EXPECT_EQ (s.re, expected.re);
+        EXPECT_EQ (s.im, expected.im);
+        EXPECT_EQ (back, expectedBack);
+    }
+}
+
 TEST (AudioFFT, inverseIgnoresImaginaryPartsOfDcAndNyquist)
 {
     AudioFFT fft;
