@@ -7,9 +7,12 @@
 //
 //   nimbrel_bench_schedule --benchmark_counters_tabular=true
 //
-// The contenders take turns on the same stretch of audio, an eighth of a second each, so that
-// all of them see the same machine: on a shared machine, measurements taken one after another
-// can differ by more than the differences being measured. Block times are thread CPU time
+// The contenders take turns on the same stretch of audio, so that all of them see the same
+// machine: on a shared machine, measurements taken one after another can differ by more than the
+// differences being measured. Turns of an eighth of a second and of a whole second are both
+// reported: each contender streams megabytes of spectra per window, and every turn of another
+// evicts them from the cache, so short turns charge each contender the others' memory traffic
+// (a host running many plug-ins between two blocks of one does the same, to a degree). Block times are thread CPU time
 // (other programs' turns are not counted); zita-convolver's total adds its worker threads' time.
 
 #include "NimbrelDsp.h"
@@ -33,7 +36,6 @@ using Schedule = fftconvolver::MultiStageConvolver::Schedule;
 
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;
-constexpr int turn = audioSecond / 8;
 constexpr int longestTail = 9; // damper 10
 
 double nowNs (clockid_t clock)
@@ -152,11 +154,12 @@ void zitaMeasure (Convproc& conv, int block, int samples, size_t& sample, BlockS
     }
 }
 
-// Arguments: block size, slots sounding (1 at rest, 2 or 4 cross-fading).
+// Arguments: block size, slots sounding (1 at rest, 2 or 4 cross-fading), turns per second.
 void engineSchedules (benchmark::State& state)
 {
     const int block = (int)state.range (0);
     const int slots = (int)state.range (1);
+    const int turn = audioSecond / (int)state.range (2);
 
     Engine whole (block, Schedule::whole), spread (block, Schedule::spread);
     for (auto* engine : {&whole, &spread})
@@ -209,8 +212,8 @@ void engineSchedules (benchmark::State& state)
 // zita-convolver's smallest partition is 64 samples; at 32 it runs a 64-sample partition on a
 // 32-sample quantum.
 BENCHMARK (engineSchedules)
-    ->ArgsProduct ({{32, 64, 128, 256, 512, 1024}, {1, 2, 4}})
-    ->ArgNames ({"block", "slots"})
+    ->ArgsProduct ({{32, 64, 128, 256, 512, 1024}, {1, 2, 4}, {8, 1}})
+    ->ArgNames ({"block", "slots", "turns_per_s"})
     ->Iterations (4)
     ->Unit (benchmark::kMillisecond);
 
