@@ -65,7 +65,7 @@ private:
     const double* runStages (size_t first, size_t last);
     void firstTwoStages (const float* data);
     void finishInverse (const double* points, float* data);
-    bool fusedFirstStages() const;
+    bool fusedFirstStages (bool fromSamples) const;
     void directForward (float* re, float* im) const;
     void directInverse (float* data) const;
 };
