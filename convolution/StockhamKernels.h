@@ -33,7 +33,8 @@ void firstRadix4StageFromSamples (const float* x, double* y, const double* twidd
 void firstRadix16Stage (const double* x, double* y, const double* first, const double* second, size_t m);
 void firstRadix16StageFromSamples (const float* x, double* y, const double* first, const double* second, size_t m);
 
-/** A later radix-4 stage: s ≥ 4 interleaved sequences of length n; twiddles six per p. */
+/** A later radix-4 stage: s ≥ 4 interleaved sequences of length n; twiddles six per p, or in
+    blocks of four p where twiddlesInBlocks says so. */
 void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s);
 
 /** The radix-2 stage that ends the transform when log2 m is odd, in place. */
