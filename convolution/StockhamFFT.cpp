@@ -193,7 +193,7 @@ void StockhamFFT::firstTwoStages (const float* data)
 {
     const size_t m = size / 2;
     const double* first = w + tables->stages[0].twiddles;
-    if (fusedFirstStages())
+    if (fusedFirstStages (true))
     {
         stockham::firstRadix16StageFromSamples (data, state, first, w + tables->stages[1].twiddles, m);
         return;
@@ -243,7 +243,7 @@ void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const f
     // 2i − 1 and 2i (piece 1 with the fused pair also stage 0, piece 0 otherwise); else stages
     // 2i − 2 and 2i − 1.
     const size_t stages = tables->stages.size();
-    const bool fused = fusedFirstStages();
+    const bool fused = fusedFirstStages (false);
     const bool oddPairs = fused || stages % 2 == 1;
     const double* cosines = w + tables->splitCosines;
     const double* sines = w + tables->splitSines;
@@ -274,9 +274,11 @@ void StockhamFFT::ifftPiece (size_t piece, float* data, const float* re, const f
         finishInverse (result, data);
 }
 
-bool StockhamFFT::fusedFirstStages() const
+bool StockhamFFT::fusedFirstStages (bool fromSamples) const
 {
-    return size / 2 >= stockham::minRadix16Points && size / 2 <= stockham::maxRadix16Points;
+    const size_t m = size / 2;
+    return m >= stockham::minRadix16Points &&
+           m <= (fromSamples ? stockham::maxRadix16PointsFromSamples : stockham::maxRadix16Points);
 }
 
 // The inverse's last stage, from `points` to the samples.

@@ -40,7 +40,7 @@ public:
         that size while any uses them. */
     struct Tables
     {
-        // The stages' twiddles W^p, W^2p, W^3p (in groups of four p for the first stage, six
+        // The stages' twiddles W^p, W^2p, W^3p (in blocks of four p for the first two stages, six
         // values per p for the others), then the split step's cos and sin (2πk/N), k < N/4. For a
         // direct DFT (no stages) cos and sin (2πt/N), t < N.
         std::vector<double> w;
@@ -65,7 +65,7 @@ private:
     const double* runStages (size_t first, size_t last);
     void firstTwoStages (const float* data);
     void finishInverse (const double* points, float* data);
-    bool fusedFirstStages() const;
+    bool fusedFirstStages (bool fromSamples) const;
     void directForward (float* re, float* im) const;
     void directInverse (float* data) const;
 };

@@ -44,17 +44,21 @@ inline void store (double* block, const Points& z)
     store (block + 4, z.im);
 }
 
-// Four floats at a and four at b, widened together (four alone would take the compiler two
-// conversions of two).
-inline void loadFloats (Vec& va, Vec& vb, const float* a, const float* b)
+// Four floats widened to double. Written as the low half of a widening of eight (the rest left
+// undefined), which every clone makes one conversion; four to four directly would take the
+// compiler two conversions of two.
+inline void widen (Vec& v, const FloatVec& f)
 {
-    FloatVec fa, fb;
-    std::memcpy (&fa, a, sizeof (fa));
-    std::memcpy (&fb, b, sizeof (fb));
-    const auto wide = __builtin_convertvector(__builtin_shufflevector (fa, fb, 0, 1, 2, 3, 4, 5, 6, 7),
-                                              double __attribute__ ((vector_size (64))));
-    va = __builtin_shufflevector (wide, wide, 0, 1, 2, 3);
-    vb = __builtin_shufflevector (wide, wide, 4, 5, 6, 7);
+    const WideVec wide =
+        __builtin_convertvector(WideFloatVec (__builtin_shufflevector (f, f, 0, 1, 2, 3, -1, -1, -1, -1)), WideVec);
+    v = __builtin_shufflevector (wide, wide, 0, 1, 2, 3);
+}
+
+inline void loadFloats (Vec& v, const float* p)
+{
+    FloatVec f;
+    std::memcpy (&f, p, sizeof (f));
+    widen (v, f);
 }
 
 inline void storeFloats (float* p, const Vec& v)
@@ -103,15 +107,15 @@ inline void rotate (Points& u, const Vec& wr, const Vec& wi)
     u.re = re;
 }
 
-// Points j … j + 3 from the samples x[2j] … x[2j + 7]: widened as eight (four at a time would
-// take the compiler two conversions of two), then separated.
+// Points j … j + 3 from the samples x[2j] … x[2j + 7]: separated while still floats, then
+// widened.
 inline void loadSamplePoints (Points& z, const float* x)
 {
     WideFloatVec samples;
     std::memcpy (&samples, x, sizeof (samples));
-    const WideVec wide = __builtin_convertvector(samples, WideVec);
-    z.re = __builtin_shufflevector (wide, wide, 0, 2, 4, 6);
-    z.im = __builtin_shufflevector (wide, wide, 1, 3, 5, 7);
+    const WideFloatVec parts = __builtin_shufflevector (samples, samples, 0, 2, 4, 6, 1, 3, 5, 7);
+    widen (z.re, FloatVec (__builtin_shufflevector (parts, parts, 0, 1, 2, 3)));
+    widen (z.im, FloatVec (__builtin_shufflevector (parts, parts, 4, 5, 6, 7)));
 }
 
 // Four points back to eight scaled samples, their real and imaginary parts exchanged.
@@ -433,9 +437,11 @@ void splitInverse (const float* re, const float* im, const double* cosines, cons
     for (size_t k = 0; k < m / 2; k += 4)
     {
         Vec ykr, yki, yjr, yji;
-        loadFloats (ykr, yki, re + k, im + k);
+        loadFloats (ykr, re + k);
+        loadFloats (yki, im + k);
         yki = -yki;
-        loadFloats (yjr, yji, re + m - k - 3, im + m - k - 3); // conj Y[m−k]
+        loadFloats (yjr, re + m - k - 3);
+        loadFloats (yji, im + m - k - 3); // conj Y[m−k]
         reverse (yjr);
         reverse (yji);
         const Vec er = half * (ykr + yjr), ei = half * (yki + yji);

@@ -8,10 +8,12 @@
     vectors. A buffer of m points therefore holds 2m doubles. */
 namespace audiofft::stockham
 {
-/** The fused first two stages need m ≥ 64 points, and pay up to 2048: beyond, their 16 input
-    streams lie at multiples of 4 KiB and share one set of the cache. */
+/** The fused first two stages need m ≥ 64 points. They pay up to 1024 points in blocks and up to
+    4096 from samples (which also saves widening them in a pass of their own): beyond, their 16
+    input streams lie at multiples of 4 KiB and share one set of the cache. */
 constexpr size_t minRadix16Points = 64;
-constexpr size_t maxRadix16Points = 2048;
+constexpr size_t maxRadix16Points = 1024;
+constexpr size_t maxRadix16PointsFromSamples = 4096;
 
 /** Whether a stage takes its twiddles in blocks of four p (the first two stages, which run along
     p) rather than six values per p. */
@@ -31,7 +33,8 @@ void firstRadix4StageFromSamples (const float* x, double* y, const double* twidd
 void firstRadix16Stage (const double* x, double* y, const double* first, const double* second, size_t m);
 void firstRadix16StageFromSamples (const float* x, double* y, const double* first, const double* second, size_t m);
 
-/** A later radix-4 stage: s ≥ 4 interleaved sequences of length n; twiddles six per p. */
+/** A later radix-4 stage: s ≥ 4 interleaved sequences of length n; twiddles six per p, or in
+    blocks of four p where twiddlesInBlocks says so. */
 void radix4Stage (const double* x, double* y, const double* twiddles, size_t n, size_t s);
 
 /** The radix-2 stage that ends the transform when log2 m is odd, in place. */
