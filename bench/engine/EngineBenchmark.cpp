@@ -185,8 +185,10 @@ double prepareSeconds (double sampleRate)
 }
 
 // Rates with no small ratio to the stored ones among the usual ones; 383640 Hz is the rate
-// within 8 ... 384 kHz whose conversion costs most.
-constexpr double preparationRates[] = {12345.678, 44100.0, 48000.0, 96000.0, 123456.78, 192000.0, 383640.0, 384000.0};
+// within 8 ... 384 kHz whose conversion costs most; 1234567.8 Hz lies beyond any host's rates
+// but is accepted, and its responses are ten times the usual length.
+constexpr double preparationRates[] = {12345.678, 44100.0,  48000.0,  96000.0,  123456.78,
+                                       192000.0,  383640.0, 384000.0, 1234567.8};
 
 void enginePreparation (benchmark::State& state)
 {
@@ -210,7 +212,7 @@ void enginePreparation (benchmark::State& state)
 #endif
 }
 
-BENCHMARK (enginePreparation)->DenseRange (0, 7)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (enginePreparation)->DenseRange (0, 8)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // Heap that engines hold once prepared, as a session holds them: the first at a rate (which
 // builds the shared responses) and each further one, and the further ones' preparation time.
