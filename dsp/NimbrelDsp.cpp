@@ -280,7 +280,7 @@ fftconvolver::PartitionModel::Layout NimbrelDsp::tailLayoutFor (double rate, int
     const auto longestStored = IR::tail (48000, numTails - 1).length;
     const auto longest = (size_t)std::ceil ((double)longestStored * rate / 48000.0);
     const size_t head = fftconvolver::nextPowerOfTwo ((size_t)std::max (block, 0));
-    const size_t maxLateBlock = std::clamp<size_t> (16 * head, 8192, 16384);
+    const size_t maxLateBlock = head <= 2048 ? 8192 : 16384;
     return fftconvolver::PartitionModel::bestLayout (head, longest, maxLateBlock);
 }
 

@@ -66,10 +66,12 @@ public:
     }
 
     /** The tail convolvers' partition layout for a rate and block size: the one with the fewest
-        operations for the longest tail (PartitionModel). Late partitions are at most 16 head
-        blocks long, within 8192 … 16384 samples: every slot keeps buffers of a few late
-        partitions, so longer ones would cost more memory than the operations they save. Any
-        thread. */
+        operations for the longest tail (PartitionModel) among those whose late partitions are at
+        most 8192 samples long, or 16384 for blocks above 2048 (8192 would leave the late work too
+        few steps to spread over). Every slot keeps buffers of a few late partitions and spectra
+        of its own for the windows where its input differs, all growing with the partition: at
+        1024-sample blocks, partitions of 16384 would save an eighth of the operations and cost
+        each instance 5.8 MB more. Any thread. */
     static fftconvolver::PartitionModel::Layout tailLayoutFor (double sampleRate, int blockSize);
 
     /** Tests: the slot that sounds the selected tail; it changes when a damper switch happens. */

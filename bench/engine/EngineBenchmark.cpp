@@ -279,7 +279,7 @@ void engineMemory (benchmark::State& state)
 }
 
 BENCHMARK (engineMemory)
-    ->ArgsProduct ({{48000, 96000}, {64, 512}})
+    ->ArgsProduct ({{48000, 96000}, {64, 512, 1024}})
     ->ArgNames ({"rate", "block"})
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);

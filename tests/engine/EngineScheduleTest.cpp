@@ -62,13 +62,13 @@ TEST (EngineSchedule, spreadLateStageGivesTheSameSamplesAcrossDamperSwitches)
 namespace
 {
 // The tails' layout costs, by the operation-count model, at most 1.3 times the best non-uniform
-// partition of the longest tail at 32 to 256 and at 1024 samples. (At 512 the late partitions
-// stay at 8192, 1.35 times the best: partitions of 16384 would cost every slot more memory.)
+// partition of the longest tail at 32 to 2048 samples, although its late partitions stay at 8192
+// samples there (longer ones would cost every slot more memory than the operations they save).
 TEST (TailLayout, staysNearTheModelsBestPartition)
 {
     namespace model = fftconvolver::PartitionModel;
     const size_t length = QVT::IR::tail (48000, QVT::NimbrelDsp::numTails - 1).length;
-    for (int block : {32, 64, 128, 256, 1024})
+    for (int block : {32, 64, 128, 256, 512, 1024, 2048})
     {
         SCOPED_TRACE (block);
         const auto layout = QVT::NimbrelDsp::tailLayoutFor (48000.0, block);
