@@ -183,10 +183,8 @@ bool MultiStageConvolver::layOut (size_t headSize, size_t tailSize, const float*
     {
         lateLength = irLen - 2 * t;
         if (sharedLate != nullptr)
-        {
             lateConvolver.initView (t, lateLength, sharedLate->lateConvolver, (differingSamples + t - 1) / t + 2,
                                     sharedScratch);
-        }
         else
             initStage (lateConvolver, t, 2 * t, lateLength, owner != nullptr ? &owner->lateConvolver : nullptr);
         lateOutput.resize (t);

@@ -136,9 +136,6 @@ public:
     void advanceBlock (size_t unitsDone);
     /** Does what remains and writes the block's B output samples. */
     void finishBlock (float* output);
-    /** Units of the staged block under way done so far. */
-    size_t stagedProgress() const noexcept { return stagedUnitsDone(); }
-
     /** For convolvers whose staged blocks are run one after another, never interleaved (a work
         queue's turns): the running sum and the transform's state between pieces are `sharedSum`
         (B + 1 bins) and `sharedTransformState` (2B doubles), which all of them use in turn, and
