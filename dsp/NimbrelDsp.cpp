@@ -1,5 +1,6 @@
 #include "NimbrelDsp.h"
 
+#include "ConvolutionKernels.h"
 #include "FilterDesign.h"
 #include "PartitionModel.h"
 #include "PowerOfTwo.h"
@@ -191,10 +192,11 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     for (auto& v : tailOutputs)
         v.assign ((size_t)capacity, 0.0f);
-    for (auto& v : channelOutputs)
-        v.assign ((size_t)capacity, 0.0f);
+    tailSum.assign ((size_t)capacity, 0.0f);
+    for (auto* pair : {&reflectedOutputs, &correctionOutputs})
+        for (auto& v : *pair)
+            v.assign ((size_t)capacity, 0.0f);
     convolutionInput.assign ((size_t)capacity, 0.0f);
-    currentConvolver = {0, 1};
 
     headBlockSize = fftconvolver::nextPowerOfTwo ((size_t)newBlockSize);
     const auto layout = tailLayoutFor (sampleRate, newBlockSize);
@@ -207,13 +209,14 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     // The responses come from the store, shared with every engine at this rate and layout. The
     // late stage's input history is kept once for all slots; each slot keeps the short early
-    // stages' history of its one tail convolver, whose output both channels' early reflections
-    // take, so a switch only points it elsewhere.
+    // stages' history of its one tail convolver, so a switch only points it elsewhere. One pair
+    // of early-reflection convolvers takes every slot's output, one more the slot fading in.
     plateTails = PlateTailStore::get (sampleRate, headBlockSize, tailBlockSize, frontBlocks);
     longestTail = plateTails->longest;
 
-    for (auto& c : earlyConvolvers)
-        c.reset();
+    for (auto* pair : {&earlyReflections, &fadeInCorrection})
+        for (auto& c : *pair)
+            c.reset();
     for (auto& c : tailConvolvers)
         c.reset();
     lateHistory.reset();
@@ -229,13 +232,14 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     // the blocks around its start and end.
     const auto differing = (size_t)sampleRate + 2 * (size_t)capacity;
     for (size_t k = 0; k < (size_t)numSlots; ++k)
-    {
-        auto& left = earlyConvolvers[2 * k];
-        auto& right = earlyConvolvers[2 * k + 1];
-        const size_t earlyBlock = plateTails->earlyBlockSize, earlyLength = plateTails->earlyLength;
         if (!tailConvolvers[k].initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
-                                               &convolverScratch, slotHistories.data() + k * history, frontBlocks) ||
-            !left.initHistory (headBlockSize, earlyBlock, earlyLength, nullptr, &convolverScratch) ||
+                                               &convolverScratch, slotHistories.data() + k * history, frontBlocks))
+            return false;
+    for (auto* pair : {&earlyReflections, &fadeInCorrection})
+    {
+        auto& [left, right] = *pair;
+        const size_t earlyBlock = plateTails->earlyBlockSize, earlyLength = plateTails->earlyLength;
+        if (!left.initHistory (headBlockSize, earlyBlock, earlyLength, nullptr, &convolverScratch) ||
             !right.initHistory (headBlockSize, earlyBlock, earlyLength, &left, &convolverScratch) ||
             !left.useResponse (plateTails->early[0]) || !right.useResponse (plateTails->early[1]))
             return false;
@@ -665,7 +669,6 @@ void NimbrelDsp::setDamper (float value)
     const double longer = (double)std::max (slotTailLength[oldSlot], length);
     remainingTime[oldSlot] = (int)(longer + sampleRate + 1.2 * tenth);
 
-    currentConvolver = {2 * slot, 2 * slot + 1};
     restartSlot (slot);
     pendingUpdate = true;
     if (inPreparation)
@@ -692,12 +695,14 @@ void NimbrelDsp::loadInPlace (int tail)
 }
 
 // A slot made current hears the input from now on only: whatever it held from an earlier turn
-// is dropped, and its convolvers continue in step with the shared history.
+// is dropped, and its convolvers continue in step with the shared history. The early reflections
+// of what it held still ring out with everything else reflected before now.
 void NimbrelDsp::restartSlot (int slot)
 {
     tailConvolvers[(size_t)slot].restartInput();
-    earlyConvolvers[2 * (size_t)slot].restartInput();
-    earlyConvolvers[2 * (size_t)slot + 1].restartInput();
+    if (slot == currentSlot)
+        for (auto& c : fadeInCorrection)
+            c.restartInput();
     slotInStep[(size_t)slot] = true;
 }
 
@@ -760,21 +765,11 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
         for (int k = 0; k < numSlots; ++k)
         {
             const auto slot = (size_t)k;
-            const auto left = 2 * slot, right = 2 * slot + 1;
             const int remaining = remainingTime[slot];
 
             // A slot that has rung out is silent; its last block is not heard again.
             if (remaining <= 0)
-            {
-                if (!outputCleared[slot])
-                {
-                    std::fill (channelOutputs[left].begin(), channelOutputs[left].end(), 0.0f);
-                    std::fill (channelOutputs[right].begin(), channelOutputs[right].end(), 0.0f);
-                    outputCleared[slot] = true;
-                }
                 continue;
-            }
-            outputCleared[slot] = false;
 
             fadingActive += remaining;
             remainingTime[slot] = remaining - (int)numSamples;
@@ -793,7 +788,6 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             {
                 processed[slot] = true;
                 tailConvolvers[slot].process (fadedInput.data(), tailOutputs[slot].data(), blockLength, differs);
-                processEarly (k, channels, blockLength);
             }
         }
     }
@@ -803,8 +797,8 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
         const auto slot = (size_t)currentSlot;
         processed[slot] = true;
         tailConvolvers[slot].process (input, tailOutputs[slot].data(), blockLength);
-        processEarly (currentSlot, channels, blockLength);
     }
+    processEarly (processed, channels, blockLength);
 
     for (size_t k = 0; k < (size_t)numSlots; ++k)
         slotInStep[k] = slotInStep[k] && processed[k];
@@ -830,57 +824,58 @@ void NimbrelDsp::fadeInput (double position, const float* input, size_t numSampl
         out[j] = inputFadeGain (position + (double)j) * input[j];
 }
 
-// The slot's tail output through each channel's early reflections; the right channel's
-// convolver reads the input history of the left's, so it comes second.
-void NimbrelDsp::processEarly (int slot, int channels, size_t blockLength)
+// The sounding slots' tail outputs, summed in slot order, through each channel's early
+// reflections; the right channel's convolver reads the input history of the left's, so it comes
+// second. While the current slot fades in, its output is reflected alone too.
+void NimbrelDsp::processEarly (const std::array<bool, numSlots>& sounding, int channels, size_t blockLength)
 {
-    const auto k = (size_t)slot;
-    for (size_t ch = 0; ch < (size_t)std::min (channels, 2); ++ch)
-        earlyConvolvers[2 * k + ch].process (tailOutputs[k].data(), channelOutputs[2 * k + ch].data(), blockLength);
+    const auto reflected = (size_t)std::min (channels, 2);
+    const float* current = tailOutputs[(size_t)currentSlot].data();
+    const float* input = current;
+    if (fadingActive > 0)
+    {
+        bool first = true;
+        for (size_t k = 0; k < (size_t)numSlots; ++k)
+        {
+            if (!sounding[k])
+                continue;
+            if (first)
+                std::copy (tailOutputs[k].begin(), tailOutputs[k].begin() + (long)blockLength, tailSum.begin());
+            else
+                fftconvolver::Sum (tailSum.data(), tailSum.data(), tailOutputs[k].data(), blockLength);
+            first = false;
+        }
+        input = tailSum.data();
+    }
+    for (size_t ch = 0; ch < reflected; ++ch)
+        earlyReflections[ch].process (input, reflectedOutputs[ch].data(), blockLength);
+    if (fadingActive > 0 && currentFadesIn())
+        for (size_t ch = 0; ch < reflected; ++ch)
+            fadeInCorrection[ch].process (current, correctionOutputs[ch].data(), blockLength);
 }
 
-/*  The channel's reverb: the current slot alone, or, while slots fade, every slot summed in slot
-    order, one sum per sample, the current slot weighted by its fade-in. A slot that has rung out
-    holds zeros and is left out: the sum starts at +0 and sums of float terms never reach -0, so
-    adding +0 changes no bit. */
+/*  The channel's reverb: every sounding slot at full level, less the part of the current slot's
+    that its fade-in still holds back. */
 void NimbrelDsp::readPlateReverb (size_t channel, size_t numSamples, double* reverb)
 {
-    const auto current = (size_t)currentConvolver[channel];
+    const float* x = reflectedOutputs[channel].data();
+    for (size_t i = 0; i < numSamples; ++i)
+        reverb[i] = (double)(x[i] * tailGain);
     if (fadingActive <= 0)
+        return;
+
+    // Once faded in, the position only has to stay past the fade.
+    double& position = outputFadePosition[channel];
+    if (position >= sampleRate)
     {
-        const float* x = channelOutputs[current].data();
-        for (size_t i = 0; i < numSamples; ++i)
-            reverb[i] = (double)(x[i] * tailGain);
+        position += (double)numSamples;
         return;
     }
-
-    std::fill (reverb, reverb + numSamples, 0.0);
-    for (size_t k = 0; k < (size_t)numSlots; ++k)
+    const float* c = correctionOutputs[channel].data();
+    for (size_t i = 0; i < numSamples; ++i)
     {
-        const size_t c = 2 * k + channel;
-        const float* x = channelOutputs[c].data();
-        if (c != current)
-        {
-            if (!outputCleared[k])
-                for (size_t i = 0; i < numSamples; ++i)
-                    reverb[i] += (double)(x[i] * tailGain);
-            continue;
-        }
-
-        // Once faded in, the gain is exactly 1, and the position only has to stay past the fade.
-        double& position = outputFadePosition[channel];
-        if (position >= sampleRate)
-        {
-            for (size_t i = 0; i < numSamples; ++i)
-                reverb[i] += (double)(x[i] * tailGain);
-            position += (double)numSamples;
-            continue;
-        }
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            reverb[i] += (double)(x[i] * tailGain) * outputFadeGain (position);
-            position += 1.0;
-        }
+        reverb[i] -= (double)(c[i] * tailGain) * (1.0 - outputFadeGain (position));
+        position += 1.0;
     }
 }
 

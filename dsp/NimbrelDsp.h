@@ -24,6 +24,10 @@ namespace QVT
     equalised, pre-delayed, mixed with the dry input and crossfaded against it by the power
     switch; the louder output channel drives a smoothed meter.
 
+    Every slot's tail output takes the same early reflections, so the slots are summed first and
+    reflected once. Only the slot fading in is weighted, after its reflections; its share is
+    corrected by reflecting its own output too while it fades in: g·E∗y = E∗y − (1 − g)·E∗y.
+
     The damper selects one of ten tails. Tails are switched through a ring of ten convolution
     slots, so the old reverberation rings out while the new one fades in, and a change from the
     host is applied only after about a second without further changes.
@@ -61,7 +65,9 @@ public:
         lateHistory.setSchedule (s);
         for (auto& c : tailConvolvers)
             c.setSchedule (s);
-        for (auto& c : earlyConvolvers)
+        for (auto& c : earlyReflections)
+            c.setSchedule (s);
+        for (auto& c : fadeInCorrection)
             c.setSchedule (s);
     }
 
@@ -81,7 +87,6 @@ public:
     const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
 
     static constexpr int numSlots = 10;
-    static constexpr int numConvolvers = 2 * numSlots; // early reflections: index 2 * slot + channel
     static constexpr int numTails = 10;
 
 private:
@@ -114,7 +119,8 @@ private:
     void loadPendingTail();
     void restartSlot (int slot);
     void processConvolver (size_t numSamples, size_t blockLength, int channels);
-    void processEarly (int slot, int channels, size_t blockLength);
+    void processEarly (const std::array<bool, numSlots>& sounding, int channels, size_t blockLength);
+    bool currentFadesIn() const noexcept { return outputFadePosition[0] < sampleRate; }
     void fadeInput (double position, const float* input, size_t numSamples);
     void advanceDelayCounter (int numSamples);
     void loadInPlace (int tail);
@@ -145,8 +151,10 @@ private:
     // The smoothed controls at each sample of the block.
     std::vector<double> smoothedPower, smoothedDelay, smoothedMix;
     std::vector<float> convolutionInput;
-    std::array<std::vector<float>, numSlots> tailOutputs;         // per slot, mono: the early reflections' input
-    std::array<std::vector<float>, numConvolvers> channelOutputs; // per slot and channel
+    std::array<std::vector<float>, numSlots> tailOutputs; // per slot, mono
+    std::vector<float> tailSum;                           // of the slots sounding: the early reflections' input
+    std::array<std::vector<float>, 2> reflectedOutputs;   // per channel: every slot at full level
+    std::array<std::vector<float>, 2> correctionOutputs;  // per channel: the slot fading in, reflected
     fftconvolver::ConvolverScratch convolverScratch; // shared by the convolvers, which run one after another
     // The late stage's input spectra of the convolution input, computed once per block and read by
     // every slot; a slot keeps late spectra of its own only for windows where its input differs
@@ -154,8 +162,9 @@ private:
     fftconvolver::MultiStageConvolver lateHistory;
     fftconvolver::SampleBuffer slotHistories; // every slot's early-stage input history, in one allocation
     std::array<fftconvolver::MultiStageConvolver, numSlots> tailConvolvers; // one per slot, for both channels
-    // Per slot and channel, after the slot's tail; the right channel's reads the left's input history.
-    std::array<fftconvolver::MultiStageConvolver, numConvolvers> earlyConvolvers;
+    // Per channel, after the slots' tails; the right channel's reads the left's input history.
+    // The correction pair takes the slot fading in alone and is restarted when a slot is.
+    std::array<fftconvolver::MultiStageConvolver, 2> earlyReflections, fadeInCorrection;
     size_t headBlockSize = 0, tailBlockSize = 0, frontBlocks = 0;
 
     std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed
@@ -180,13 +189,11 @@ private:
     bool applyNow = false;      // the wait is over: the next setDamper switches
     bool pendingUpdate = false; // the current slot's tail is loaded at the next block's start
     int currentSlot = 0;
-    std::array<int, 2> currentConvolver{0, 1}; // per reverb channel
     int damperInUse = 0;
     int waitRemaining = 0;                     // samples until a host change is applied; 0 when none waits
     int fadingActive = 0;                      // positive while any slot still has remaining time
     std::array<int, numSlots> remainingTime{}; // samples a replaced slot still sounds
     std::array<size_t, numSlots> slotTailLength{};
-    std::array<bool, numSlots> outputCleared{};       // a rung-out slot's outputs hold zeros
     std::array<bool, numSlots> slotInStep{};          // its convolvers have run every block since their restart
     std::array<double, numSlots> inputFadePosition{}; // samples; drives a replaced slot's fade-out
     std::array<double, 2> outputFadePosition{};       // samples; drives the current slot's fade-in

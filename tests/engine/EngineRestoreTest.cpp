@@ -148,13 +148,17 @@ TEST (Restore, whileReverberationSoundsSwitchesTheDamperWithoutTheWait)
                 e->parameterChanged (QVT::Parameters::damper, 9.0f);
         });
 
-    EXPECT_EQ (firstMismatch (byRestore[0], plain[0]), at + tenth + 1);
     EXPECT_EQ (firstMismatch (byRestore[0], byKnob[0]), none);
     EXPECT_EQ (firstMismatch (byRestore[1], byKnob[1]), none);
 
+    // The new slot is silent for a tenth of a second: until then the old one sounds as before (to
+    // float rounding, as the slots are reflected together and the silent one taken out again).
+    const auto full = difference (byRestore, plain, at + tenth + 24000, length).largest;
+    EXPECT_GE (firstMismatch (byRestore[0], plain[0]), at);
+    EXPECT_LT (difference (byRestore, plain, at, at + tenth + 1).largest, 1e-6 * full);
+
     // No click: the new slot rises from silence, so its first millisecond stays far below the
     // difference it makes a second later.
-    const auto full = difference (byRestore, plain, at + tenth + 24000, length).largest;
     EXPECT_LT (difference (byRestore, plain, at, at + tenth + 48).largest, 0.002 * full);
 
     // A restored Mix glides from where it was while reverberation sounds, as a knob's would.

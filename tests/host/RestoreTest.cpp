@@ -119,10 +119,13 @@ TEST_P (PluginRestore, restoreWhileReverberationSoundsSwitchesWithoutTheWait)
                 setParameter (p, QVT::Parameters::describe (QVT::Parameters::damper).id, 1.0f);
         });
 
-    EXPECT_EQ (firstDifference (restored, plain), (size_t)(at + tenth + 1));
     EXPECT_EQ (firstDifference (restored, turned), none);
-    // No click: the first millisecond of the new slot stays far below what it makes a second later.
+    // The new slot is silent for a tenth of a second: until then the old one sounds as before, to
+    // float rounding.
     const auto later = difference (restored, plain, at + tenth + 24000, length).largest;
+    EXPECT_GE (firstDifference (restored, plain), (size_t)at);
+    EXPECT_LT (difference (restored, plain, at, at + tenth + 1).largest, 1e-6 * later);
+    // No click: the first millisecond of the new slot stays far below what it makes a second later.
     EXPECT_LT (difference (restored, plain, 0, at + tenth + 48).largest, 0.002 * later);
 }
 
