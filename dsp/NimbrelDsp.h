@@ -155,7 +155,7 @@ private:
     std::vector<float> tailSum;                           // of the slots sounding: the early reflections' input
     std::array<std::vector<float>, 2> reflectedOutputs;   // per channel: every slot at full level
     std::array<std::vector<float>, 2> correctionOutputs;  // per channel: the slot fading in, reflected
-    fftconvolver::ConvolverScratch convolverScratch; // shared by the convolvers, which run one after another
+    fftconvolver::ConvolverScratch convolverScratch;      // shared by the convolvers, which run one after another
     // The late stage's input spectra of the convolution input, computed once per block and read by
     // every slot; a slot keeps late spectra of its own only for windows where its input differs
     // (the window it was made current in, the windows of its fade when replaced).
