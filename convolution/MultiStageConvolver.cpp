@@ -1,4 +1,5 @@
 #include "MultiStageConvolver.h"
+#include "LateOutputRing.h"
 #include "LateWorkQueue.h"
 #include "PartitionModel.h"
 #include "PowerOfTwo.h"
@@ -40,6 +41,26 @@ void MultiStageConvolver::reset()
     workQueue = nullptr;
     enlisted = false;
     ownedQueues.clear();
+    outputRing = nullptr;
+    hearsRing = false;
+    windowIndex = 0;
+}
+
+bool MultiStageConvolver::setOutputRing (LateOutputRing& ring, bool hears)
+{
+    if (!hasLateStage || ring.blockSize() != tailBlockSize)
+        return false;
+    if (outputRing == nullptr)
+    {
+        finishLateWork();
+        lateOutput.clear();
+        latePrecalculated.clear();
+        if (!historyOnly)
+            lateConvolver.keepNoOverlap();
+    }
+    outputRing = &ring;
+    hearsRing = hears;
+    return true;
 }
 
 bool MultiStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, size_t frontSize)
@@ -321,15 +342,19 @@ const float* MultiStageConvolver::windowInput() const noexcept
 void MultiStageConvolver::restartInput()
 {
     const MultiStageConvolver* leader = inputOwner != nullptr ? inputOwner : lateHistory;
-    restartAt (leader != nullptr ? leader->tailInputFill : tailInputFill);
+    if (leader != nullptr)
+        restartAt (leader->tailInputFill, leader->windowIndex);
+    else
+        restartAt (tailInputFill, windowIndex);
 }
 
 // A front keeps the phase of its windows in step with its convolver's, so that the fronts of
 // convolvers in step start their windows together too.
-void MultiStageConvolver::restartAt (size_t fill)
+void MultiStageConvolver::restartAt (size_t fill, size_t window)
 {
     tailInputFill = fill;
     precalculatedPos = fill;
+    windowIndex = window;
     tailInput.setZero();
     windowDiffers = lateHistory != nullptr && fill > 0;
     if (workQueue != nullptr)
@@ -338,10 +363,12 @@ void MultiStageConvolver::restartAt (size_t fill)
     lateConvolver.restartInput (0);
     lateOutput.setZero();
     latePrecalculated.setZero();
+    if (hearsRing)
+        outputRing->clear();
     latePending = false;
     lateStep = 0;
     if (front != nullptr)
-        front->restartAt (fill % front->tailBlockSize);
+        front->restartAt (fill % front->tailBlockSize, front->windowIndex);
 }
 
 LateWorkQueue& MultiStageConvolver::queueFor (size_t blockSize)
@@ -372,6 +399,8 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
         front->process (input, output, len);
     else if (!historyOnly)
         headConvolver.process (input, output, len);
+    else if (output != nullptr)
+        std::fill (output, output + len, 0.0f); // a history's output is only the ring it hears
     if (!hasLateStage)
         return;
 
@@ -385,6 +414,8 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
 
         if (latePrecalculated.size() > 0)
             Sum (out, out, latePrecalculated.data() + precalculatedPos, n);
+        else if (hearsRing && out != nullptr)
+            Sum (out, out, outputRing->window (windowIndex) + precalculatedPos, n);
         precalculatedPos += n;
 
         if (inputOwner == nullptr)
@@ -393,8 +424,12 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
 
         if (hasLateStage && tailInputFill == t)
         {
+            // The window heard is over: its buffer takes the sums of later windows.
+            if (hearsRing)
+                std::fill_n (outputRing->window (windowIndex), t, 0.0f);
             finishLateWork();
             lateOutput.swap (latePrecalculated);
+            ++windowIndex;
             if (windowDiffers)
                 lateConvolver.markInputDiffers();
             windowDiffers = inputDiffers && processed + n < len;
@@ -431,7 +466,7 @@ void MultiStageConvolver::startLateWork()
         lateConvolver.beginBlock (windowInput());
         if (workQueue != nullptr)
             lateConvolver.startTurn();
-        lateConvolver.finishBlock (lateOutput.data());
+        finishLateOutput();
         return;
     }
     lateConvolver.beginBlock (windowInput());
@@ -451,9 +486,20 @@ void MultiStageConvolver::finishLateWork()
 
 void MultiStageConvolver::finishLateBlock()
 {
-    lateConvolver.finishBlock (lateOutput.data());
+    finishLateOutput();
     latePending = false;
     enlisted = false;
+}
+
+/*  A window's result is heard in the window after next, and what it leaves for the one after
+    that. Whenever it finishes (at the end of the window whose input it takes, under the whole
+    schedule, or during the next window), `windowIndex` has already counted that next window. */
+void MultiStageConvolver::finishLateOutput()
+{
+    if (outputRing != nullptr && !historyOnly)
+        lateConvolver.finishBlockAdding (outputRing->window (windowIndex + 1), outputRing->window (windowIndex + 2));
+    else
+        lateConvolver.finishBlock (lateOutput.data());
 }
 
 /*  One H-sized step of the window that follows the one being convolved. The window has

@@ -9,6 +9,7 @@
 namespace fftconvolver
 {
 class LateWorkQueue;
+class LateOutputRing;
 
 /** A response transformed for multi-stage convolvers of head size H and tail size T: its first
     2T samples in partitions of H, the rest in partitions of T (each stage at least one partition,
@@ -133,6 +134,16 @@ public:
         Allocates nothing. */
     void process (const float* input, float* output, size_t len, bool inputDiffers = false);
 
+    /** The late stage adds its output to `ring` (sized for this T) instead of keeping buffers of
+        its own. With `hears`, this convolver's output includes the ring's sum of every late stage
+        adding to it, and it clears each window of the ring once heard: one reader per ring,
+        given each block before the others. Those must run in step with it (a late history's
+        readers, or the history itself). The first call frees the own buffers; later ones, which
+        may come between any two blocks, allocate and free nothing and keep the late work under
+        way, which then adds to the new ring. False, changing nothing, without a late stage or
+        for a ring of another size. */
+    bool setOutputRing (LateOutputRing& ring, bool hears);
+
     /** Frees everything and returns to the constructed state. */
     void reset();
 
@@ -157,6 +168,9 @@ private:
     bool windowDiffers = false;                       // the window under way differs from the late history's
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
+    LateOutputRing* outputRing = nullptr; // setOutputRing's
+    bool hearsRing = false;
+    size_t windowIndex = 0; // windows completed: numbers the ring's windows, in step with the reader
     bool hasLateStage = false;
     size_t initialLength = 0;
 
@@ -175,7 +189,8 @@ private:
     void finishLateBlock();
     LateWorkQueue& queueFor (size_t blockSize);
     void joinWorkQueues (MultiStageConvolver& history);
-    void restartAt (size_t fill);
+    void restartAt (size_t fill, size_t window);
+    void finishLateOutput();
 
     /** Starts the late stage on the window's input, which it reads at once. */
     void startLateWork();

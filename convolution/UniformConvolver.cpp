@@ -683,4 +683,18 @@ void UniformConvolver::finishBlock (float* output)
     emitStep (output, 0, blockLength);
 }
 
+void UniformConvolver::finishBlockAdding (float* into, float* next)
+{
+    stagedOpen = false;
+    advanceBlock (blockWork());
+    inverseTransformStep (stagedInversePiece++);
+    if (!stagedOutputSilent)
+    {
+        Sum (into, into, fftBuffer(), blockLength);
+        Sum (next, next, fftBuffer() + blockLength, blockLength);
+    }
+    current = (current > 0) ? (current - 1) : (capacity - 1);
+    blockDiffers = false;
+}
+
 } // namespace fftconvolver

@@ -136,6 +136,13 @@ public:
     void advanceBlock (size_t unitsDone);
     /** Does what remains and writes the block's B output samples. */
     void finishBlock (float* output);
+    /** Like finishBlock, but adds the block's output to `into` and what it leaves for the next
+        block to `next` (B samples each), keeping no overlap of its own: for views whose outputs
+        are summed where they are heard (LateOutputRing). The sums are those finishBlock gives.
+        Allocates nothing. */
+    void finishBlockAdding (float* into, float* next);
+    /** For a view that only finishes blocks by adding: frees its overlap. */
+    void keepNoOverlap() { overlap.clear(); }
     /** For convolvers whose staged blocks are run one after another, never interleaved (a work
         queue's turns): the running sum and the transform's state between pieces are `sharedSum`
         (B + 1 bins) and `sharedTransformState` (2B doubles), which all of them use in turn, and

@@ -193,6 +193,7 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     for (auto& v : tailOutputs)
         v.assign ((size_t)capacity, 0.0f);
     tailSum.assign ((size_t)capacity, 0.0f);
+    sharedLateOutput.assign ((size_t)capacity, 0.0f);
     for (auto* pair : {&reflectedOutputs, &correctionOutputs})
         for (auto& v : *pair)
             v.assign ((size_t)capacity, 0.0f);
@@ -231,10 +232,19 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
     // A replaced slot's input differs from the shared one while it fades (a second), give or take
     // the blocks around its start and end.
     const auto differing = (size_t)sampleRate + 2 * (size_t)capacity;
+    currentLate.resize (tailBlockSize);
+    otherLate.resize (tailBlockSize);
+    const bool lateStage = lateHistory.setOutputRing (otherLate, true);
     for (size_t k = 0; k < (size_t)numSlots; ++k)
-        if (!tailConvolvers[k].initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing,
-                                               &convolverScratch, slotHistories.data() + k * history, frontBlocks))
+    {
+        auto& c = tailConvolvers[k];
+        if (!c.initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing, &convolverScratch,
+                               slotHistories.data() + k * history, frontBlocks))
             return false;
+        // Slot 0 is made current below.
+        if (lateStage && !c.setOutputRing (k == 0 ? currentLate : otherLate, k == 0))
+            return false;
+    }
     for (auto* pair : {&earlyReflections, &fadeInCorrection})
     {
         auto& [left, right] = *pair;
@@ -655,6 +665,11 @@ void NimbrelDsp::setDamper (float value)
     const int slot = (previousSlot + 1) % numSlots;
     currentSlot = slot;
 
+    // The replaced slot's late output, and what it still owes, joins the other slots'.
+    otherLate.add (currentLate);
+    tailConvolvers[(size_t)previousSlot].setOutputRing (otherLate, false);
+    tailConvolvers[(size_t)slot].setOutputRing (currentLate, true);
+
     damperInUse = selected;
     const size_t length = plateTails->lengths[(size_t)damperInUse];
     slotTailLength[(size_t)slot] = length;
@@ -756,7 +771,7 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
     for (int k = 0; k < numSlots && fadingActive > 0; ++k)
         if (remainingTime[(size_t)k] > 0 && !slotInStep[(size_t)k])
             restartSlot (k);
-    lateHistory.process (input, nullptr, blockLength);
+    lateHistory.process (input, sharedLateOutput.data(), blockLength);
     std::array<bool, numSlots> processed{};
 
     if (fadingActive > 0)
@@ -824,8 +839,9 @@ void NimbrelDsp::fadeInput (double position, const float* input, size_t numSampl
         out[j] = inputFadeGain (position + (double)j) * input[j];
 }
 
-// The sounding slots' tail outputs, summed in slot order, through each channel's early
-// reflections; the right channel's convolver reads the input history of the left's, so it comes
+// The other slots' late outputs and the sounding slots' tail outputs, summed in slot order,
+// through each channel's early reflections (once every other slot has rung out, the current
+// slot's alone); the right channel's convolver reads the input history of the left's, so it comes
 // second. While the current slot fades in, its output is reflected alone too.
 void NimbrelDsp::processEarly (const std::array<bool, numSlots>& sounding, int channels, size_t blockLength)
 {
@@ -834,17 +850,10 @@ void NimbrelDsp::processEarly (const std::array<bool, numSlots>& sounding, int c
     const float* input = current;
     if (fadingActive > 0)
     {
-        bool first = true;
+        std::copy (sharedLateOutput.begin(), sharedLateOutput.begin() + (long)blockLength, tailSum.begin());
         for (size_t k = 0; k < (size_t)numSlots; ++k)
-        {
-            if (!sounding[k])
-                continue;
-            if (first)
-                std::copy (tailOutputs[k].begin(), tailOutputs[k].begin() + (long)blockLength, tailSum.begin());
-            else
+            if (sounding[k])
                 fftconvolver::Sum (tailSum.data(), tailSum.data(), tailOutputs[k].data(), blockLength);
-            first = false;
-        }
         input = tailSum.data();
     }
     for (size_t ch = 0; ch < reflected; ++ch)

@@ -6,6 +6,7 @@
 #include "ParameterTable.h"
 #include "PartitionModel.h"
 #include "PlateTailStore.h"
+#include "LateOutputRing.h"
 #include "MultiStageConvolver.h"
 
 #include <array>
@@ -160,6 +161,11 @@ private:
     // every slot; a slot keeps late spectra of its own only for windows where its input differs
     // (the window it was made current in, the windows of its fade when replaced).
     fftconvolver::MultiStageConvolver lateHistory;
+    // The late stages' outputs, summed where they are heard: the current slot's, which its tail
+    // output includes, and every other slot's, which the history hears (sharedLateOutput). A
+    // replaced slot's late output joins the others'.
+    fftconvolver::LateOutputRing currentLate, otherLate;
+    std::vector<float> sharedLateOutput;
     fftconvolver::SampleBuffer slotHistories; // every slot's early-stage input history, in one allocation
     std::array<fftconvolver::MultiStageConvolver, numSlots> tailConvolvers; // one per slot, for both channels
     // Per channel, after the slots' tails; the right channel's reads the left's input history.

@@ -1,6 +1,8 @@
 // The late convolution stage may run all at once at each window boundary or spread over the
 // window's steps, with damper switches loading tails either way: the engine's output must not
-// depend on it, down to the last bit.
+// depend on it. Between switches it is the same to the last bit; a replaced slot's late output
+// joins the other slots' sum at the switch, and whether what it still owes is added to that sum
+// before or after depends on the schedule, so across switches it is the same to float rounding.
 
 #include "EngineRig.h"
 #include "PartitionModel.h"
@@ -52,7 +54,7 @@ TEST (EngineSchedule, spreadLateStageGivesTheSameSamplesAcrossDamperSwitches)
         const auto whole = render (Schedule::whole, hosting);
         const auto spread = render (Schedule::spread, hosting);
         for (size_t ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (firstMismatch (whole[ch], spread[ch]), none)
+            EXPECT_EQ (firstMismatch (whole[ch], spread[ch], 0, 1e-6), none)
                 << "channel " << ch << ", blocks up to " << hosting.maximumBlock;
     }
 }
