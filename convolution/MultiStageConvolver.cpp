@@ -44,6 +44,21 @@ void MultiStageConvolver::reset()
     outputRing = nullptr;
     hearsRing = false;
     windowIndex = 0;
+    inputGain = nullptr;
+    silentBefore = 0;
+    completedWindow.clear();
+    shapedWindow.clear();
+}
+
+bool MultiStageConvolver::shapeInputFrom (const InputGain& gain)
+{
+    if (lateHistory == nullptr || !hasLateStage)
+        return false;
+    inputGain = &gain;
+    tailInput.clear();
+    lateHistory->completedWindow.resize (tailBlockSize);
+    lateHistory->shapedWindow.resize (tailBlockSize);
+    return true;
 }
 
 bool MultiStageConvolver::setOutputRing (LateOutputRing& ring, bool hears)
@@ -333,10 +348,24 @@ void MultiStageConvolver::load (const float* ir, const float* fallbackIr, size_t
 }
 
 // The window's input: its own, or, for a convolver reading another's input history, its
-// owner's, which its stages never read but take as their input argument.
-const float* MultiStageConvolver::windowInput() const noexcept
+// owner's, which its stages never read but take as their input argument; for one shaping its
+// input from the late history's, made from the history's window where it differs (elsewhere
+// the late stage reads the history's spectrum and not the samples).
+const float* MultiStageConvolver::windowInput (bool differed, size_t after) noexcept
 {
-    return inputOwner != nullptr ? inputOwner->tailInput.data() : tailInput.data();
+    if (inputOwner != nullptr)
+        return inputOwner->tailInput.data();
+    if (inputGain == nullptr)
+        return tailInput.data();
+    const float* window = lateHistory->completedWindow.data();
+    if (!differed)
+        return window;
+    float* shaped = lateHistory->shapedWindow.data();
+    const size_t t = tailBlockSize;
+    std::fill_n (shaped, silentBefore, 0.0f);
+    std::copy (window + silentBefore, window + t, shaped + silentBefore);
+    inputGain->apply (shaped, t, after);
+    return shaped;
 }
 
 void MultiStageConvolver::restartInput()
@@ -356,6 +385,7 @@ void MultiStageConvolver::restartAt (size_t fill, size_t window)
     precalculatedPos = fill;
     windowIndex = window;
     tailInput.setZero();
+    silentBefore = fill;
     windowDiffers = lateHistory != nullptr && fill > 0;
     if (workQueue != nullptr)
         workQueue->withdraw (*this);
@@ -418,7 +448,7 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
             Sum (out, out, outputRing->window (windowIndex) + precalculatedPos, n);
         precalculatedPos += n;
 
-        if (inputOwner == nullptr)
+        if (inputOwner == nullptr && inputGain == nullptr)
             std::memcpy (tailInput.data() + tailInputFill, input + processed, n * sizeof (float));
         tailInputFill += n;
 
@@ -430,10 +460,14 @@ void MultiStageConvolver::process (const float* input, float* output, size_t len
             finishLateWork();
             lateOutput.swap (latePrecalculated);
             ++windowIndex;
-            if (windowDiffers)
+            const bool differed = windowDiffers;
+            if (differed)
                 lateConvolver.markInputDiffers();
             windowDiffers = inputDiffers && processed + n < len;
-            startLateWork();
+            startLateWork (windowInput (differed, len - processed - n));
+            silentBefore = 0;
+            if (completedWindow.size() > 0)
+                tailInput.swap (completedWindow);
         }
         else if ((latePending || enlisted) && tailInputFill % h == 0)
         {
@@ -458,18 +492,18 @@ void MultiStageConvolver::setSchedule (Schedule newSchedule)
         front->setSchedule (newSchedule);
 }
 
-void MultiStageConvolver::startLateWork()
+void MultiStageConvolver::startLateWork (const float* input)
 {
     if (schedule == Schedule::whole)
     {
         // The staged calls give process's floats, and views and input histories take no others.
-        lateConvolver.beginBlock (windowInput());
+        lateConvolver.beginBlock (input);
         if (workQueue != nullptr)
             lateConvolver.startTurn();
         finishLateOutput();
         return;
     }
-    lateConvolver.beginBlock (windowInput());
+    lateConvolver.beginBlock (input);
     latePending = true;
     lateStep = 0;
     if (workQueue != nullptr)

@@ -11,6 +11,19 @@ namespace fftconvolver
 class LateWorkQueue;
 class LateOutputRing;
 
+/** What a convolver reading a late history gives as input, as the history's input times gains
+    that its caller knows (MultiStageConvolver::shapeInputFrom). */
+class InputGain
+{
+public:
+    /** Multiplies `count` samples of the history's input, the last of them given `after` samples
+        before the end of the process call under way, by the convolver's gains there. */
+    virtual void apply (float* samples, size_t count, size_t after) const noexcept = 0;
+
+protected:
+    ~InputGain() = default;
+};
+
 /** A response transformed for multi-stage convolvers of head size H and tail size T: its first
     2T samples in partitions of H, the rest in partitions of T (each stage at least one partition,
     zeros where the response does not reach). With a front block F (the highest of frontBlocks, as
@@ -144,6 +157,13 @@ public:
         for a ring of another size. */
     bool setOutputRing (LateOutputRing& ring, bool hears);
 
+    /** For a convolver built by initSharedLate: its input is its late history's times `gain`'s
+        gains (and silence before a restart), so it keeps no copy of its window's input but makes
+        it from the history's when it needs one, a window whose input differs; the history then
+        keeps its last window and room to make one, which its readers share. `gain` must outlive
+        the convolver. False, changing nothing, for any other convolver. Allocates. */
+    bool shapeInputFrom (const InputGain& gain);
+
     /** Frees everything and returns to the constructed state. */
     void reset();
 
@@ -163,7 +183,12 @@ private:
     SampleBuffer latePrecalculated;
     SampleBuffer tailInput; // the window's input; none when reading another's input
     const MultiStageConvolver* inputOwner = nullptr;
-    const MultiStageConvolver* lateHistory = nullptr; // initSharedLate's
+    MultiStageConvolver* lateHistory = nullptr; // initSharedLate's
+    const InputGain* inputGain = nullptr;        // shapeInputFrom's
+    size_t silentBefore = 0;                     // samples of the window under way before a restart
+    // A late history read by convolvers that keep no input: the window last completed, and one
+    // made from it for a reader.
+    SampleBuffer completedWindow, shapedWindow;
     bool historyOnly = false;                         // initLateHistory
     bool windowDiffers = false;                       // the window under way differs from the late history's
     size_t tailInputFill = 0;
@@ -193,11 +218,11 @@ private:
     void finishLateOutput();
 
     /** Starts the late stage on the window's input, which it reads at once. */
-    void startLateWork();
+    void startLateWork (const float* input);
     /** Returns once the late stage's result for the last started window is complete. */
     void finishLateWork();
     void advanceLateWork();
-    const float* windowInput() const noexcept;
+    const float* windowInput (bool differed, size_t after) noexcept;
     bool layOut (size_t headSize, size_t tailSize, const float* ir, size_t irLen, const MultiStageConvolver* owner,
                  ConvolverScratch* sharedScratch, float* historyStorage, MultiStageConvolver* sharedLate = nullptr,
                  size_t differingSamples = 0, size_t frontSize = 0);

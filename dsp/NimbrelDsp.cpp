@@ -241,8 +241,11 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
         if (!c.initSharedLate (headBlockSize, tailBlockSize, longestResponse, lateHistory, differing, &convolverScratch,
                                slotHistories.data() + k * history, frontBlocks))
             return false;
+        slotInputs[k].engine = this;
+        slotInputs[k].slot = (int)k;
         // Slot 0 is made current below.
-        if (lateStage && !c.setOutputRing (k == 0 ? currentLate : otherLate, k == 0))
+        if (lateStage && (!c.setOutputRing (k == 0 ? currentLate : otherLate, k == 0) ||
+                          !c.shapeInputFrom (slotInputs[k])))
             return false;
     }
     for (auto* pair : {&earlyReflections, &fadeInCorrection})
@@ -817,6 +820,17 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
 
     for (size_t k = 0; k < (size_t)numSlots; ++k)
         slotInStep[k] = slotInStep[k] && processed[k];
+}
+
+// The position of the samples' last one is `after` samples before the one the slot's fade has
+// reached, which has counted the block under way; the gains are fadeInput's.
+void NimbrelDsp::SlotInput::apply (float* samples, size_t count, size_t after) const noexcept
+{
+    if (slot == engine->currentSlot)
+        return;
+    const double first = engine->inputFadePosition[(size_t)slot] - (double)(after + count);
+    for (size_t j = 0; j < count; ++j)
+        samples[j] = engine->inputFadeGain (first + (double)j) * samples[j];
 }
 
 // A replaced slot's input: whole before its fade (the gain is exactly 1), the product with 0

@@ -205,6 +205,16 @@ private:
     std::array<double, 2> outputFadePosition{};       // samples; drives the current slot's fade-in
     std::vector<float> fadedInput;                    // scratch of the fading slots
 
+    // A slot's input for its late stage, made from the shared input where it differs: whole while
+    // current, faded once replaced.
+    struct SlotInput final : fftconvolver::InputGain
+    {
+        const NimbrelDsp* engine = nullptr;
+        int slot = 0;
+        void apply (float* samples, size_t count, size_t after) const noexcept override;
+    };
+    std::array<SlotInput, numSlots> slotInputs;
+
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<bool>::is_always_lock_free);
 };

@@ -395,11 +395,29 @@ TEST (MultiStageConvolver, processAndUpdateAllocateNothing)
     }
 }
 
+// The test's fade as an InputGain: the gains of samples that end `after` samples before callEnd.
+struct TestFade final : fftconvolver::InputGain
+{
+    const size_t* callEnd = nullptr;
+    size_t fadeStart = 0, fadeLength = 1;
+    static double gain (size_t n, size_t start, size_t length)
+    {
+        return n < start ? 1.0 : std::max (0.0, 1.0 - (double)(n - start) / (double)length);
+    }
+    void apply (float* samples, size_t count, size_t after) const noexcept override
+    {
+        const size_t first = *callEnd - after - count;
+        for (size_t j = 0; j < count; ++j)
+            samples[j] = (float)(gain (first + j, fadeStart, fadeLength) * (double)samples[j]);
+    }
+};
+
 // Convolvers reading one shared late-stage history keep spectra of their own only where their
 // input differs from it: one is given a faded input, one is restarted between calls in the middle
 // of a window (its input before then counts as silence), the second time early in a window, while
 // its late work is under way at the head of the queue the two share. Each must equal, to the bit, a convolver
-// of its own history fed the same input, under both schedules.
+// of its own history fed the same input, under both schedules, whether it keeps its window's
+// input or makes it from the history's (shapeInputFrom).
 TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHistories)
 {
     const auto x = noise (30 * T, 91);
@@ -416,14 +434,19 @@ TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHis
         const size_t restartAgainFrom = 20 * T + 2 * H + 3;
         std::vector<float> faded (x.size());
         for (size_t n = 0; n < x.size(); ++n)
-        {
-            const double g = n < fadeStart ? 1.0 : std::max (0.0, 1.0 - (double)(n - fadeStart) / (double)fadeLength);
-            faded[n] = (float)(g * x[n]);
-        }
+            faded[n] = (float)(TestFade::gain (n, fadeStart, fadeLength) * x[n]);
+        size_t callEnd = 0;
+        TestFade fade, whole;
+        fade.callEnd = whole.callEnd = &callEnd;
+        fade.fadeStart = fadeStart;
+        fade.fadeLength = fadeLength;
+        whole.fadeStart = x.size();
 
-        for (auto schedule : {Schedule::whole, Schedule::spread})
+        for (auto [schedule, shaping] : {std::pair{Schedule::whole, false}, {Schedule::spread, false},
+                                         {Schedule::whole, true}, {Schedule::spread, true}})
         {
             SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
+            SCOPED_TRACE (shaping ? "input made from the history's" : "input kept");
             fftconvolver::ConvolverScratch scratch;
             MultiStageConvolver history, fading, restarted, fadingAlone, restartedAlone;
             ASSERT_TRUE (history.initLateHistory (H, T, response.size(), &scratch));
@@ -433,6 +456,12 @@ TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHis
                 restarted.initSharedLate (H, T, response.size(), history, fadeLength, &scratch, nullptr, front));
             ASSERT_TRUE (fadingAlone.initHistory (H, T, response.size(), nullptr, nullptr, nullptr, front));
             ASSERT_TRUE (restartedAlone.initHistory (H, T, response.size(), nullptr, nullptr, nullptr, front));
+            if (shaping)
+            {
+                ASSERT_FALSE (history.shapeInputFrom (fade));
+                ASSERT_TRUE (fading.shapeInputFrom (fade));
+                ASSERT_TRUE (restarted.shapeInputFrom (whole));
+            }
             for (auto* c : {&history, &fading, &restarted, &fadingAlone, &restartedAlone})
                 c->setSchedule (schedule);
             for (auto* c : {&fading, &restarted, &fadingAlone, &restartedAlone})
@@ -456,6 +485,7 @@ TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHis
                     restartedAlone.restartInput();
                     restartAt = pos;
                 }
+                callEnd = pos + n;
                 history.process (x.data() + pos, nullptr, n);
                 restarted.process (x.data() + pos, out[1].data() + pos, n);
                 fading.process (faded.data() + pos, out[0].data() + pos, n, pos + n > fadeStart);
