@@ -244,8 +244,8 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
         slotInputs[k].engine = this;
         slotInputs[k].slot = (int)k;
         // Slot 0 is made current below.
-        if (lateStage && (!c.setOutputRing (k == 0 ? currentLate : otherLate, k == 0) ||
-                          !c.shapeInputFrom (slotInputs[k])))
+        if (lateStage &&
+            (!c.setOutputRing (k == 0 ? currentLate : otherLate, k == 0) || !c.shapeInputFrom (slotInputs[k])))
             return false;
     }
     for (auto* pair : {&earlyReflections, &fadeInCorrection})

@@ -442,8 +442,10 @@ TEST (MultiStageConvolver, sharedLateHistoryWithOwnDifferingWindowsMatchesOwnHis
         fade.fadeLength = fadeLength;
         whole.fadeStart = x.size();
 
-        for (auto [schedule, shaping] : {std::pair{Schedule::whole, false}, {Schedule::spread, false},
-                                         {Schedule::whole, true}, {Schedule::spread, true}})
+        for (auto [schedule, shaping] : {std::pair{Schedule::whole, false},
+                                         {Schedule::spread, false},
+                                         {Schedule::whole, true},
+                                         {Schedule::spread, true}})
         {
             SCOPED_TRACE (schedule == Schedule::whole ? "whole" : "spread");
             SCOPED_TRACE (shaping ? "input made from the history's" : "input kept");
