@@ -184,13 +184,13 @@ private:
     SampleBuffer tailInput; // the window's input; none when reading another's input
     const MultiStageConvolver* inputOwner = nullptr;
     MultiStageConvolver* lateHistory = nullptr; // initSharedLate's
-    const InputGain* inputGain = nullptr;        // shapeInputFrom's
-    size_t silentBefore = 0;                     // samples of the window under way before a restart
+    const InputGain* inputGain = nullptr;       // shapeInputFrom's
+    size_t silentBefore = 0;                    // samples of the window under way before a restart
     // A late history read by convolvers that keep no input: the window last completed, and one
     // made from it for a reader.
     SampleBuffer completedWindow, shapedWindow;
-    bool historyOnly = false;                         // initLateHistory
-    bool windowDiffers = false;                       // the window under way differs from the late history's
+    bool historyOnly = false;   // initLateHistory
+    bool windowDiffers = false; // the window under way differs from the late history's
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
     LateOutputRing* outputRing = nullptr; // setOutputRing's
