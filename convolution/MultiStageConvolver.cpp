@@ -96,7 +96,7 @@ bool MultiStageConvolver::initHistory (size_t headSize, size_t tailSize, size_t 
                                        float* historyStorage, size_t frontBlocks)
 {
     if (owner != nullptr &&
-        (owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
+        (owner->inputGain != nullptr || owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
          owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
         return false;
     return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch,

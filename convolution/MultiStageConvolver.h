@@ -161,7 +161,8 @@ public:
         gains (and silence before a restart), so it keeps no copy of its window's input but makes
         it from the history's when it needs one, a window whose input differs; the history then
         keeps its last window and room to make one, which its readers share. `gain` must outlive
-        the convolver. False, changing nothing, for any other convolver. Allocates. */
+        the convolver, and no convolver may read its input (initHistory's inputOwner). False,
+        changing nothing, for any other convolver. Allocates. */
     bool shapeInputFrom (const InputGain& gain);
 
     /** Frees everything and returns to the constructed state. */

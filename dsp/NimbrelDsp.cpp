@@ -774,7 +774,8 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
     for (int k = 0; k < numSlots && fadingActive > 0; ++k)
         if (remainingTime[(size_t)k] > 0 && !slotInStep[(size_t)k])
             restartSlot (k);
-    lateHistory.process (input, sharedLateOutput.data(), blockLength);
+    // What the replaced slots' late stages have summed is read only while one sounds.
+    lateHistory.process (input, fadingActive > 0 ? sharedLateOutput.data() : nullptr, blockLength);
     std::array<bool, numSlots> processed{};
 
     if (fadingActive > 0)
