@@ -95,9 +95,9 @@ bool MultiStageConvolver::initHistory (size_t headSize, size_t tailSize, size_t 
                                        const MultiStageConvolver* owner, ConvolverScratch* sharedScratch,
                                        float* historyStorage, size_t frontBlocks)
 {
-    if (owner != nullptr &&
-        (owner->inputGain != nullptr || owner->initialLength != maxLength || owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
-         owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
+    if (owner != nullptr && (owner->inputGain != nullptr || owner->initialLength != maxLength ||
+                             owner->headBlockSize != nextPowerOfTwo (std::min (headSize, tailSize)) ||
+                             owner->tailBlockSize != nextPowerOfTwo (std::max (headSize, tailSize))))
         return false;
     return layOut (headSize, tailSize, nullptr, maxLength, owner, sharedScratch,
                    owner == nullptr ? historyStorage : nullptr, nullptr, 0, frontBlocks);
