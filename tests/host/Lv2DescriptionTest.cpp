@@ -209,6 +209,7 @@ struct HostOffers
     int runLength = 64;         // samples per run
     bool messagePorts = true;   // the atom ports connected (a host playing files leaves them out)
     bool uridMap = true;        // the urid:map feature (a host playing files offers none)
+    int32_t maximum = 0;        // buf-size:maxBlockLength when above the run length (Ardour's 8192)
 };
 
 /** One instance of the plug-in run through lilv, with the features a host like `host` offers. */
@@ -219,11 +220,12 @@ public:
         world (world), plugin (plugin), blockSize (host.runLength), messagePorts (host.messagePorts)
     {
         blockLength = blockSize;
+        maxLength = std::max (host.maximum, blockLength);
         nominalLength = host.nominal;
         if (host.bounded)
         {
             options.push_back ({LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                                urids.map (LV2_ATOM__Int), &blockLength});
+                                urids.map (LV2_ATOM__Int), &maxLength});
             options.push_back ({LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
                                 urids.map (LV2_ATOM__Int), &blockLength});
         }
@@ -495,7 +497,7 @@ private:
     int blockSize;
     bool messagePorts;
     UridMap urids;
-    int32_t blockLength, nominalLength;
+    int32_t blockLength, maxLength, nominalLength;
     float sampleRate = 48000.0f;
     std::vector<LV2_Options_Option> options;
     std::vector<LV2_Feature> featureList;
@@ -813,6 +815,43 @@ TEST_F (Lv2Description, loadsInHostsWithoutBoundedBlockLengthsFeaturesOrMessageP
         ASSERT_GT (d.peak, 0.0);
         EXPECT_LT (d.largest, 1e-5 * d.peak);
     }
+}
+
+// Hosts give a maximum block length far above the blocks they run (Ardour: 8192 at periods of 64
+// samples): the plug-in prepares for the nominal length where a host gives one. It then sounds, to
+// the last bit, as one prepared for 64-sample blocks; one prepared for 8192 lays its convolution
+// out otherwise, which shows in the rounding.
+TEST_F (Lv2Description, preparesForTheHostsNominalBlockLength)
+{
+    ASSERT_NE (plugin, nullptr);
+    const int period = 64, periods = 48;
+    const auto input = nimbrel::test::noise<double> ((size_t)(period * periods), 7, 0.25);
+    auto play = [&] (const HostOffers& host)
+    {
+        Lv2Instance instance (world, plugin, host);
+        std::vector<float> out;
+        if (!instance.loaded())
+            return out;
+        instance.set ({{iris.at ("Mix"), 100.0f, LV2_ATOM__Float}});
+        for (int p = 0; p < periods; ++p)
+        {
+            const std::vector<float> block (input.begin() + p * period, input.begin() + (p + 1) * period);
+            const auto played = instance.play (block);
+            out.insert (out.end(), played.begin(), played.end());
+        }
+        return out;
+    };
+    HostOffers shortBlocks, ardour, longBlocks;
+    shortBlocks.runLength = ardour.runLength = longBlocks.runLength = period;
+    ardour.maximum = longBlocks.maximum = 8192;
+    ardour.nominal = period;
+
+    const auto expected = play (shortBlocks);
+    ASSERT_EQ (expected.size(), (size_t)(period * periods));
+    EXPECT_EQ (play (ardour), expected);
+    const auto prepared8192 = play (longBlocks);
+    ASSERT_EQ (prepared8192.size(), expected.size());
+    EXPECT_NE (prepared8192, expected) << "the layouts must differ for the comparison to tell";
 }
 
 // Hosts list the factory programs as the bundle's presets, by the programs' names, and a preset
