@@ -130,6 +130,7 @@ double referenceSeconds (int block)
 // Arguments: block size, slots sounding (1: at rest, 2 or 4: during cross-fades). With the
 // recorded commit's engine in the build, both engines run the same seconds in turn, and the
 // ratios to it are the figures to read (vs_before: CPU; worst_vs_before: the longest block).
+// During cross-fades a second engine at rest takes its turns too (vs_rest).
 void engineProcessing (benchmark::State& state)
 {
     const int block = (int)state.range (0);
@@ -143,6 +144,14 @@ void engineProcessing (benchmark::State& state)
     double oldTotal = 0, oldWorst = 0;
 #endif
 
+    std::unique_ptr<Rig<Today>> atRest;
+    double restTotal = 0, restWorst = 0;
+    if (slots > 1)
+    {
+        atRest = std::make_unique<Rig<Today>> (block);
+        atRest->settle (1);
+    }
+
     const double reference = referenceSeconds (block);
     double worstBlock = 0, total = 0;
     for (auto _ : state)
@@ -151,7 +160,11 @@ void engineProcessing (benchmark::State& state)
 #ifdef NIMBREL_ENGINE_BEFORE
         old.second (oldTotal, oldWorst);
 #endif
+        if (atRest != nullptr)
+            atRest->second (restTotal, restWorst);
     }
+    if (atRest != nullptr)
+        state.counters["vs_rest"] = total / restTotal;
 
     const double perAudioSecond = total / (double)state.iterations();
     const double deadline = (double)block / rate;
