@@ -713,8 +713,8 @@ void NimbrelDsp::loadInPlace (int tail)
 }
 
 // A slot made current hears the input from now on only: whatever it held from an earlier turn
-// is dropped, and its convolvers continue in step with the shared history. The early reflections
-// of what it held still ring out with everything else reflected before now.
+// is dropped, and its convolvers continue in step with the shared history. What it already gave
+// the summed outputs (the early reflections' input, the other slots' late output) plays out.
 void NimbrelDsp::restartSlot (int slot)
 {
     tailConvolvers[(size_t)slot].restartInput();

@@ -152,7 +152,7 @@ private:
     // The smoothed controls at each sample of the block.
     std::vector<double> smoothedPower, smoothedDelay, smoothedMix;
     std::vector<float> convolutionInput;
-    std::array<std::vector<float>, numSlots> tailOutputs; // per slot, mono
+    std::array<std::vector<float>, numSlots> tailOutputs; // per slot, mono; the current one's with its late stage
     std::vector<float> tailSum;                           // of the slots sounding: the early reflections' input
     std::array<std::vector<float>, 2> reflectedOutputs;   // per channel: every slot at full level
     std::array<std::vector<float>, 2> correctionOutputs;  // per channel: the slot fading in, reflected
@@ -169,7 +169,7 @@ private:
     fftconvolver::SampleBuffer slotHistories; // every slot's early-stage input history, in one allocation
     std::array<fftconvolver::MultiStageConvolver, numSlots> tailConvolvers; // one per slot, for both channels
     // Per channel, after the slots' tails; the right channel's reads the left's input history.
-    // The correction pair takes the slot fading in alone and is restarted when a slot is.
+    // The correction pair takes the slot fading in alone and starts afresh with each new one.
     std::array<fftconvolver::MultiStageConvolver, 2> earlyReflections, fadeInCorrection;
     size_t headBlockSize = 0, tailBlockSize = 0, frontBlocks = 0;
 
