@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Buffer.h"
+#include "ConvolutionKernels.h"
 
 #include <cstddef>
 
@@ -29,8 +30,7 @@ public:
     /** Adds every window of another ring of the same length, whose windows have the same numbers. */
     void add (const LateOutputRing& other) noexcept
     {
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] += other.samples[i];
+        Sum (samples.data(), samples.data(), other.samples.data(), samples.size());
     }
 
 private:

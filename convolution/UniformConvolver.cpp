@@ -361,8 +361,7 @@ void UniformConvolver::emitStep (float* output, size_t pos, size_t n)
         inputBuffer.setZero();
         inputBufferFill = 0;
         std::memcpy (overlap.data(), fftBuffer() + blockLength, blockLength * sizeof (float));
-        current = (current > 0) ? (current - 1) : (capacity - 1);
-        blockDiffers = false;
+        nextSegment();
     }
 }
 
@@ -693,8 +692,7 @@ void UniformConvolver::finishBlockAdding (float* into, float* next)
         Sum (into, into, fftBuffer(), blockLength);
         Sum (next, next, fftBuffer() + blockLength, blockLength);
     }
-    current = (current > 0) ? (current - 1) : (capacity - 1);
-    blockDiffers = false;
+    nextSegment();
 }
 
 } // namespace fftconvolver

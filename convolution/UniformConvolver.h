@@ -265,6 +265,12 @@ private:
     size_t stagedUnitsDone() const noexcept;
     void combinePartitionZero();
     void emitStep (float* output, size_t pos, size_t n);
+    /** A block has ended: the ring moves on to the next one's segment. */
+    void nextSegment() noexcept
+    {
+        current = (current > 0) ? (current - 1) : (capacity - 1);
+        blockDiffers = false;
+    }
 };
 
 } // namespace fftconvolver

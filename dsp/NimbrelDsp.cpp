@@ -799,7 +799,7 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
             if (numSamples > 0)
             {
                 if (!isCurrent)
-                    fadeInput (inputFadePosition[slot], input, numSamples);
+                    fadeInput (inputFadePosition[slot], input, fadedInput.data(), numSamples);
                 inputFadePosition[slot] += (double)numSamples;
             }
 
@@ -824,24 +824,23 @@ void NimbrelDsp::processConvolver (size_t numSamples, size_t blockLength, int ch
 }
 
 // The position of the samples' last one is `after` samples before the one the slot's fade has
-// reached, which has counted the block under way; the gains are fadeInput's.
+// reached, which has counted the block under way.
 void NimbrelDsp::SlotInput::apply (float* samples, size_t count, size_t after) const noexcept
 {
     if (slot == engine->currentSlot)
         return;
     const double first = engine->inputFadePosition[(size_t)slot] - (double)(after + count);
-    for (size_t j = 0; j < count; ++j)
-        samples[j] = engine->inputFadeGain (first + (double)j) * samples[j];
+    engine->fadeInput (first, samples, samples, count);
 }
 
 // A replaced slot's input: whole before its fade (the gain is exactly 1), the product with 0
 // after it (kept, for inputs that are not finite), and faded sample by sample in between.
-void NimbrelDsp::fadeInput (double position, const float* input, size_t numSamples)
+void NimbrelDsp::fadeInput (double position, const float* input, float* out, size_t numSamples) const noexcept
 {
-    float* out = fadedInput.data();
     if (position + (double)(numSamples - 1) < 0.0)
     {
-        std::copy (input, input + numSamples, out);
+        if (out != input)
+            std::copy (input, input + numSamples, out);
         return;
     }
     if (inputFadeGain (position) == 0.0f)

@@ -122,7 +122,8 @@ private:
     void processConvolver (size_t numSamples, size_t blockLength, int channels);
     void processEarly (const std::array<bool, numSlots>& sounding, int channels, size_t blockLength);
     bool currentFadesIn() const noexcept { return outputFadePosition[0] < sampleRate; }
-    void fadeInput (double position, const float* input, size_t numSamples);
+    /** A replaced slot's input from `position` on; out may be input. */
+    void fadeInput (double position, const float* input, float* out, size_t numSamples) const noexcept;
     void advanceDelayCounter (int numSamples);
     void loadInPlace (int tail);
     bool valuesHoldAtOnce() const noexcept { return inPreparation || (restoring && silentSlots); }
