@@ -7,6 +7,7 @@ set(NIMBREL_VERSION "${PROJECT_VERSION}")
 set(NIMBREL_BUILD_NUMBER "336")
 set(NIMBREL_LV2_URI "http://quorvath.com/plugins/nimbrel" CACHE STRING "LV2 URI of the plug-in")
 set(NIMBREL_WEBSITE_URL "https://www.quorvath.com" CACHE STRING "The maker's web page (footer banner)")
+set(NIMBREL_CONTACT_EMAIL "packages@quorvath.com" CACHE STRING "The maker's address (LV2 author, Debian maintainer)")
 set(NIMBREL_ACCOUNT_URL "https://www.quorvath.com/account" CACHE STRING "Customer-account web page")
 set(NIMBREL_MANUALS_URL "https://www.quorvath.com/files/" CACHE STRING "Folder of the online manuals")
 

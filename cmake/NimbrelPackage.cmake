@@ -10,7 +10,7 @@
 # installs into the user's home folder for the demo and never enters the package.
 
 set(NIMBREL_PACKAGE_NAME nimbrel)
-set(NIMBREL_PACKAGE_MAINTAINER "Quorvath <packages@quorvath.com>"
+set(NIMBREL_PACKAGE_MAINTAINER "${NIMBREL_COMPANY_NAME} <${NIMBREL_CONTACT_EMAIL}>"
     CACHE STRING "Maintainer named in the Debian package")
 set(NIMBREL_PACKAGE_FILES_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(NIMBREL_STANDALONE_COMMAND ${NIMBREL_PACKAGE_NAME}-standalone)

@@ -76,7 +76,8 @@ install(DIRECTORY "$<TARGET_FILE_DIR:NIMBREL_LV2>"
 # JUCE writes the LV2 bundle's Turtle in a post-build step; this one, added after it, corrects it.
 add_custom_command(TARGET NIMBREL_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:NIMBREL_LV2>
-            -DURI=${NIMBREL_LV2_URI} -P ${CMAKE_SOURCE_DIR}/cmake/NimbrelFixLv2Turtle.cmake
+            -DURI=${NIMBREL_LV2_URI} -DEMAIL=${NIMBREL_CONTACT_EMAIL}
+            -P ${CMAKE_SOURCE_DIR}/cmake/NimbrelFixLv2Turtle.cmake
     VERBATIM)
 
 # Code that loads the built binaries through JUCE's hosting (tests, fuzz targets) finds them here.

@@ -7,13 +7,14 @@ namespace QVT::Programs
 namespace
 {
 /** A bank program as a musician sets it: the texts the panel shows, read through each
-    parameter's own law. */
+    parameter's own law, but for Bass Cut, which keeps the value stored since the bank was made
+    (the corner it gives, shown by the panel, beside it) so that every program sounds as it did. */
 struct Row
 {
     const char* name;
-    const char* bassCut; // Hz
-    const char* damper;  // the plate, "1" .. "10"
-    const char* delay;   // ms
+    float bassCut;      // normalised
+    const char* damper; // the plate, "1" .. "10"
+    const char* delay;  // ms
     const char* purpose;
 };
 
@@ -21,20 +22,21 @@ struct Row
 // Chosen by the decay tables (the damper's time against the part's note lengths and tempo) and on
 // renders of the demo piece (the plate's low and low-mid level against its presence band): Bass
 // Cut keeps the low end of the part out of the plate, Pre-Delay keeps the attack (consonants,
-// picking, the stick) clear of the reverberation.
+// picking, the stick) clear of the reverberation. The renders heard the corners written beside
+// Bass Cut, which the panel showed lower at the time (40 Hz for 308 Hz).
 constexpr Row bank[] = {
-    {"Vocal Plate",        "40",   "4",  "60",  "Lead vocal: 2.5 s, starting after the consonants, lean in the low mids."},
-    {"Ballad Vocal",       "30",   "6",  "90",  "Slow songs: 3.8 s behind the voice, a long gap before it blooms."},
-    {"Backing Vocals",     "100",  "5",  "30",  "Harmonies and choirs: a thin 3.2 s wash that sits behind the lead."},
-    {"Snare Plate",        "40",   "3",  "10",  "Snare and claps: 1.8 s, down 30 dB by the next backbeat at 120 BPM."},
-    {"Drum Bus",           "25",   "2",  "5",   "The whole kit: 1.1 s that glues it without washing out the kick."},
-    {"Tight Ambience",     "15.8", "1",  "0",   "Any dry source: half a second of space, more felt than heard."},
-    {"Acoustic Guitar",    "25",   "3",  "25",  "Strummed or picked guitar: 1.8 s, the picking stays clear."},
-    {"Lead Guitar",        "40",   "5",  "110", "Solos: 3.2 s, held back long enough to keep the notes in front."},
-    {"Piano",              "15.8", "5",  "20",  "Grand or upright: 3.2 s that keeps the body of the left hand."},
-    {"Strings and Pads",   "20",   "8",  "40",  "Sustained parts: 5.2 s that turns chords into a bed."},
-    {"Brass and Horns",    "25",   "4",  "15",  "Horn sections and solo brass: 2.5 s, bright and close."},
-    {"Long Ambient Plate", "15.8", "10", "120", "Ambient and sound design: the longest plate, 6.5 s, after a long pause."},
+    {"Vocal Plate",        0.30102998f,   /* 308.0 Hz */ "4",  "60",  "Lead vocal: 2.5 s, starting after the consonants, lean in the low mids."},
+    {"Ballad Vocal",       0.238560632f,  /* 246.2 Hz */ "6",  "90",  "Slow songs: 3.8 s behind the voice, a long gap before it blooms."},
+    {"Backing Vocals",     0.5f,          /* 505.0 Hz */ "5",  "30",  "Harmonies and choirs: a thin 3.2 s wash that sits behind the lead."},
+    {"Snare Plate",        0.30102998f,   /* 308.0 Hz */ "3",  "10",  "Snare and claps: 1.8 s, down 30 dB by the next backbeat at 120 BPM."},
+    {"Drum Bus",           0.198970005f,  /* 207.0 Hz */ "2",  "5",   "The whole kit: 1.1 s that glues it without washing out the kick."},
+    {"Tight Ambience",     0.0993285477f, /* 108.3 Hz */ "1",  "0",   "Any dry source: half a second of space, more felt than heard."},
+    {"Acoustic Guitar",    0.198970005f,  /* 207.0 Hz */ "3",  "25",  "Strummed or picked guitar: 1.8 s, the picking stays clear."},
+    {"Lead Guitar",        0.30102998f,   /* 308.0 Hz */ "5",  "110", "Solos: 3.2 s, held back long enough to keep the notes in front."},
+    {"Piano",              0.0993285477f, /* 108.3 Hz */ "5",  "20",  "Grand or upright: 3.2 s that keeps the body of the left hand."},
+    {"Strings and Pads",   0.15051499f,   /* 159.0 Hz */ "8",  "40",  "Sustained parts: 5.2 s that turns chords into a bed."},
+    {"Brass and Horns",    0.198970005f,  /* 207.0 Hz */ "4",  "15",  "Horn sections and solo brass: 2.5 s, bright and close."},
+    {"Long Ambient Plate", 0.0993285477f, /* 108.3 Hz */ "10", "120", "Ambient and sound design: the longest plate, 6.5 s, after a long pause."},
 };
 // clang-format on
 
@@ -60,7 +62,7 @@ std::vector<Program> build()
     {
         Program program{row.name, row.purpose, defaults.values, Parameters::mix};
         program.values[Parameters::power] = normalised (Parameters::power, "On");
-        program.values[Parameters::bassCut] = normalised (Parameters::bassCut, row.bassCut);
+        program.values[Parameters::bassCut] = row.bassCut;
         program.values[Parameters::damper] = normalised (Parameters::damper, row.damper);
         program.values[Parameters::delay] = normalised (Parameters::delay, row.delay);
         programs.push_back (program);

@@ -304,7 +304,7 @@ fftconvolver::PartitionModel::Layout NimbrelDsp::tailLayoutFor (double rate, int
 void NimbrelDsp::setBassCut (float value)
 {
     if (sampleRate > 0.0)
-        bassCutFilter = FilterDesign::bassCut (990.0 * (double)value + 10.0, sampleRate);
+        bassCutFilter = FilterDesign::bassCut (Parameters::bassCutHertz ((double)value), sampleRate);
 }
 
 void NimbrelDsp::resetRunningState()

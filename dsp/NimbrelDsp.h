@@ -84,6 +84,9 @@ public:
     /** Tests: the slot that sounds the selected tail; it changes when a damper switch happens. */
     int getCurrentSlot() const noexcept { return currentSlot; }
 
+    /** Tests: the high-pass the bass cut has set on the convolvers' input. */
+    const Biquad& getBassCutFilter() const noexcept { return bassCutFilter; }
+
     /** Tests: the stored tails this engine reads (null before a usable preparation). */
     const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
 

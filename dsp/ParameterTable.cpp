@@ -30,9 +30,6 @@ double roundHalfAway (double x)
     return std::round (x);
 }
 
-constexpr double logTen = 2.3025851249694824;
-constexpr double logHundred = 4.605170249938965;
-
 float leadingNumber (std::string_view text) noexcept
 {
     return (float)readLeadingNumber (text);
@@ -50,18 +47,9 @@ float linearFromText (std::string_view text, float minimum, float maximum) noexc
     return (float)((x - minimum) / ((double)maximum - (double)minimum));
 }
 
-// 10 Hz * 100^v.
 std::string bassCutToText (float normalised)
 {
-    auto hz = std::exp ((double)normalised * logHundred + logTen);
-    return fixedPoint (roundHalfAway (hz * 10.0), 1, 2) + " Hz";
-}
-
-float bassCutFromText (std::string_view text) noexcept
-{
-    auto x = leadingNumber (text);
-    auto y = x > 1000.0f ? 1000.0f : std::max (10.0f, x);
-    return (float)(((double)std::log (y) - logTen) / logHundred);
+    return fixedPoint (roundHalfAway (bassCutHertz ((double)normalised) * 10.0), 1, 2) + " Hz";
 }
 
 std::string delayToText (float normalised)
@@ -91,6 +79,17 @@ constexpr float delayMaximumMs = 500.0f;
 double limit (double x, double low, double high) noexcept
 {
     return x < low ? low : x > high ? high : x;
+}
+
+// The inverse of bassCutHertz, limited to the range.
+double bassCutFromHertz (double hz) noexcept
+{
+    return (limit (hz, bassCutMinimumHz, bassCutMaximumHz) - bassCutMinimumHz) / (bassCutMaximumHz - bassCutMinimumHz);
+}
+
+float bassCutFromText (std::string_view text) noexcept
+{
+    return (float)bassCutFromHertz ((double)leadingNumber (text));
 }
 
 // A choice's plain value: a switch's index, otherwise the number its entry shows (the damper's 1 .. 10).
@@ -123,7 +122,7 @@ float toPlain (const Description& parameter, float normalised) noexcept
     switch (parameter.law)
     {
         case TextLaw::bassCutHertz:
-            return (float)limit (std::exp (v * logHundred + logTen), range.minimum, range.maximum);
+            return (float)bassCutHertz (v);
         case TextLaw::delayMilliseconds:
             return (float)delayMilliseconds (v);
         case TextLaw::linear:
@@ -141,7 +140,7 @@ float fromPlain (const Description& parameter, float plain) noexcept
     switch (parameter.law)
     {
         case TextLaw::bassCutHertz:
-            return (float)limit ((std::log (x) - logTen) / logHundred, 0.0, 1.0);
+            return (float)bassCutFromHertz (x);
         case TextLaw::delayMilliseconds:
             // The inverse of delayMilliseconds, as for typed text.
             return (float)limit (x <= 1.0 ? 0.33 * x : std::log (x / 0.0468) / 9.2755, 0.0, 1.0);
@@ -163,6 +162,27 @@ const Description* find (std::string_view id) noexcept
         if (id == parameter.id)
             return &parameter;
     return nullptr;
+}
+
+double bassCutHertz (double v) noexcept
+{
+    return (bassCutMaximumHz - bassCutMinimumHz) * v + bassCutMinimumHz;
+}
+
+float knobPosition (const Description& parameter, float normalised) noexcept
+{
+    if (parameter.law != TextLaw::bassCutHertz)
+        return normalised;
+    const auto octaves = std::log (bassCutHertz (limit ((double)normalised, 0.0, 1.0)) / bassCutMinimumHz);
+    return (float)(octaves / std::log ((double)bassCutMaximumHz / bassCutMinimumHz));
+}
+
+float valueAtKnobPosition (const Description& parameter, float position) noexcept
+{
+    if (parameter.law != TextLaw::bassCutHertz)
+        return position;
+    const auto ratio = (double)bassCutMaximumHz / bassCutMinimumHz;
+    return (float)bassCutFromHertz (bassCutMinimumHz * std::pow (ratio, limit ((double)position, 0.0, 1.0)));
 }
 
 double delayMilliseconds (double v) noexcept

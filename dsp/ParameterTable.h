@@ -22,7 +22,7 @@ enum Index : int
 enum class TextLaw
 {
     choices,           // the entry's own text
-    bassCutHertz,      // 10 .. 1000 Hz, logarithmic ("15.8 Hz", "1000. Hz")
+    bassCutHertz,      // the filter's corner, 10 .. 1000 Hz, linear in the value ("109.0 Hz", "1000. Hz")
     delayMilliseconds, // 0 .. 500 ms, linear up to 1 ms, then exponential ("0.00 ms", "500.0 ms")
     linear             // displayMinimum .. displayMaximum, two decimals, then the unit ("16.60%")
 };
@@ -47,6 +47,8 @@ struct Description
     [[nodiscard]] constexpr bool isChoice() const noexcept { return numChoices > 0; }
     /** Raw steps: one entry for a choice, none for a continuous parameter. */
     [[nodiscard]] constexpr float step() const noexcept { return isChoice() ? 1.0f : 0.0f; }
+    /** Whether the knob turns by a curve of its own rather than with the value (knobPosition). */
+    [[nodiscard]] constexpr bool knobHasCurve() const noexcept { return law == TextLaw::bassCutHertz; }
     /** The default as the host sees it, 0..1. */
     [[nodiscard]] constexpr float defaultNormalised() const noexcept
     {
@@ -58,15 +60,17 @@ struct Description
 // The IRIs of Bass Cut, Damper, Delay and Mix are new since hosts see plain values: the old ones
 // (BassCut, Damper, Delay, Mix) carried the raw values, and a host that read an old lane in the new
 // values would misplay it (a mix of 0.5, meaning 50 %, as 0.5 %). Power's 0 and 1 kept their
-// meaning, and its IRI. A parameter whose plain values change meaning again needs another new name.
+// meaning, and its IRI. A parameter whose plain values change meaning again needs another new name:
+// Bass Cut's hertz were a logarithmic readout of the value (BassCutHz, 15.8 Hz at the default) before
+// they became the filter's corner (BassCutCornerHz, 109 Hz at the same value).
 // clang-format off
 /** The product's parameters in index order. */
 inline constexpr std::array<Description, count> table{{
-    {power,   "Power",   "Power",       1, "power",    TextLaw::choices,           {"Off", "On"},                                      2,  1.0f,   0.0f, 0.0f,   "", true},
-    {bassCut, "BassCut", "BassCutHz",   1, "bass-cut", TextLaw::bassCutHertz,      {},                                                 0,  0.1f,   0.0f, 0.0f,   "Hz"},
-    {damper,  "Damper",  "DamperPlate", 1, "damper",   TextLaw::choices,           {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 10, 4.0f,   0.0f, 0.0f,   ""},
-    {delay,   "Delay",   "DelayMs",     1, "delay",    TextLaw::delayMilliseconds, {},                                                 0,  0.0f,   0.0f, 0.0f,   "ms"},
-    {mix,     "Mix",     "MixPercent",  1, "mix",      TextLaw::linear,            {},                                                 0,  0.166f, 0.0f, 100.0f, "%"},
+    {power,   "Power",   "Power",           1, "power",    TextLaw::choices,           {"Off", "On"},                                      2,  1.0f,   0.0f, 0.0f,   "", true},
+    {bassCut, "BassCut", "BassCutCornerHz", 1, "bass-cut", TextLaw::bassCutHertz,      {},                                                 0,  0.1f,   0.0f, 0.0f,   "Hz"},
+    {damper,  "Damper",  "DamperPlate",     1, "damper",   TextLaw::choices,           {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 10, 4.0f,   0.0f, 0.0f,   ""},
+    {delay,   "Delay",   "DelayMs",         1, "delay",    TextLaw::delayMilliseconds, {},                                                 0,  0.0f,   0.0f, 0.0f,   "ms"},
+    {mix,     "Mix",     "MixPercent",      1, "mix",      TextLaw::linear,            {},                                                 0,  0.166f, 0.0f, 100.0f, "%"},
 }};
 // clang-format on
 
@@ -107,7 +111,16 @@ struct PlainRange
 /** The normalised value for a plain value, limited to the plain range; a choice's nearest entry. */
 [[nodiscard]] float fromPlain (const Description& parameter, float plain) noexcept;
 
+/** The bass cut's corner for a normalised value, in hertz: the knob's text and the engine's filter. */
+[[nodiscard]] double bassCutHertz (double normalised) noexcept;
+
 /** The pre-delay for a normalised value, in milliseconds: the knob's text and the engine's delay. */
 [[nodiscard]] double delayMilliseconds (double normalised) noexcept;
+
+/** Where a knob points for a normalised value (0..1 of its travel), and back. The travel follows
+    the value except for Bass Cut, whose knob turns logarithmically in its corner frequency, so the
+    lower octaves, where bass cuts are set, keep most of the turn; hosts and states store the value. */
+[[nodiscard]] float knobPosition (const Description& parameter, float normalised) noexcept;
+[[nodiscard]] float valueAtKnobPosition (const Description& parameter, float position) noexcept;
 
 } // namespace QVT::Parameters

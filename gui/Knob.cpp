@@ -31,6 +31,24 @@ double Knob::snapValue (double attemptedValue, DragMode)
     return attemptedValue;
 }
 
+void Knob::setTravel (Curve proportionToTravel, Curve travelToProportion)
+{
+    toTravel = std::move (proportionToTravel);
+    fromTravel = std::move (travelToProportion);
+    repaint();
+}
+
+double Knob::valueToProportionOfLength (double value)
+{
+    const auto proportion = juce::Slider::valueToProportionOfLength (value);
+    return toTravel ? toTravel (proportion) : proportion;
+}
+
+double Knob::proportionOfLengthToValue (double travel)
+{
+    return juce::Slider::proportionOfLengthToValue (fromTravel ? fromTravel (travel) : travel);
+}
+
 int Knob::getFrameIndex() const
 {
     const auto minimum = getMinimum();
@@ -40,7 +58,9 @@ int Knob::getFrameIndex() const
 
     // f = (N - 1) / (max - min) * (v - min): the division first, so evenly spaced choice entries
     // land on the same frames as the artwork's scale marks.
-    const auto frame = ((double)(numFrames - 1) / (maximum - minimum)) * (getValue() - minimum);
+    auto frame = ((double)(numFrames - 1) / (maximum - minimum)) * (getValue() - minimum);
+    if (toTravel)
+        frame = (double)(numFrames - 1) * toTravel ((getValue() - minimum) / (maximum - minimum));
     if (!std::isfinite (frame))
         return 0;
     return juce::jlimit (0, numFrames - 1, (int)frame);

@@ -29,7 +29,15 @@ NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
     // Left to right in their wells: bass cut, damper, pre-delay, mix.
     const int knobParameters[] = {Parameters::bassCut, Parameters::damper, Parameters::delay, Parameters::mix};
     for (size_t k = 0; k < std::size (knobParameters); ++k)
-        addKnob (new Knob ("KnobBig_png", stripFrames, Artwork::Layout::knobWells[k], false), knobParameters[k]);
+    {
+        auto* knob = new Knob ("KnobBig_png", stripFrames, Artwork::Layout::knobWells[k], false);
+        const auto& parameter = Parameters::describe ((Parameters::Index)knobParameters[k]);
+        if (parameter.knobHasCurve())
+            knob->setTravel ([&parameter] (double v) { return (double)Parameters::knobPosition (parameter, (float)v); },
+                             [&parameter] (double p)
+                             { return (double)Parameters::valueAtKnobPosition (parameter, (float)p); });
+        addKnob (knob, knobParameters[k]);
+    }
 
     auto* lamp = new Toggle ("Power_png", powerPosition.x, powerPosition.y, powerSize);
     lamp->inverted = true; // the lamp strip holds the unlit lamp first

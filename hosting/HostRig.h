@@ -51,7 +51,7 @@ public:
 
     /** Sets a parameter by index to a normalised value (0..1), as a host's automation does. */
     void setParameter (int index, float normalisedValue);
-    /** Sets a parameter from text in its own units ("15.8 Hz", "12.5", "On", "10"), through the
+    /** Sets a parameter from text in its own units ("109 Hz", "12.5", "On", "10"), through the
         parameter's own text conversion. Numbers outside the parameter's displayed range, text
         that is not a number and unknown choices are refused.
         Returns an empty string on success, otherwise a one-line reason. */

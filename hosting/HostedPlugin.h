@@ -19,4 +19,9 @@ const char* formatName (PluginFormat format);
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (PluginFormat format, double sampleRate, int blockSize,
                                                             juce::String& error);
 
+/** Loads the plug-in from another bundle of the given format (a VST3 bundle, an LV2 bundle's
+    folder), such as an earlier release's; null (with the reason in `error`) when it cannot. */
+std::unique_ptr<juce::AudioPluginInstance> loadPluginFrom (PluginFormat format, const juce::File& bundle,
+                                                           double sampleRate, int blockSize, juce::String& error);
+
 } // namespace nimbrel::test

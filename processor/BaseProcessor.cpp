@@ -256,8 +256,9 @@ void BaseProcessor::setCurrentProgram (int index)
     if (numPrograms == 0)
         return;
 
-    currentProgram = clampProgramIndex (index, numPrograms);
-    applyProgram (programs[currentProgram]);
+    const auto chosen = clampProgramIndex (index, numPrograms);
+    currentProgram = chosen;
+    applyProgram (programs[chosen]);
 }
 
 const FactoryProgram& BaseProcessor::getProgram (int index) const noexcept

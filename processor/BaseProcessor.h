@@ -118,7 +118,8 @@ protected:
 
     FactoryProgram programs[maxPrograms];
     int numPrograms = 0;
-    int currentProgram = 0;
+    /** A VST3 host may choose a program with the audio, and read the current one on another thread. */
+    std::atomic<int> currentProgram{0};
 
     std::atomic<bool> ignoreNextProgramChange{true};
     std::atomic<bool> resendAllParameters{false};

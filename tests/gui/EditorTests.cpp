@@ -119,6 +119,30 @@ TEST_F (EditorTest, controlsAreBoundToTheirParameters)
     EXPECT_NEAR (editor->knobs[3]->getDoubleClickReturnValue(), 0.166, 1e-6);
 }
 
+// The Bass Cut knob points at the corner it plays on the printed scale, whose marks sit at octaves
+// of the corner (100 Hz half-way round); the parameter keeps its own values.
+TEST_F (EditorTest, bassCutKnobPointsAtItsCornerOnTheScale)
+{
+    auto& knob = *editor->knobs[0];
+    auto* parameter = processor->getParameterTree().getParameter (processor->getParameterId (QVT::Parameters::bassCut));
+    struct Case
+    {
+        const char* text;
+        int frame;
+    };
+    for (const auto& c : {Case{"10 Hz", 0}, Case{"20 Hz", 15}, Case{"100 Hz", 50}, Case{"109 Hz", 51},
+                          Case{"300 Hz", 73}, Case{"1000 Hz", 100}})
+    {
+        SCOPED_TRACE (c.text);
+        parameter->setValueNotifyingHost (parameter->getValueForText (c.text));
+        pumpMessages (50);
+        EXPECT_EQ (knob.getFrameIndex(), c.frame);
+    }
+    // Half-way round is 100 Hz, not half the value.
+    EXPECT_NEAR (knob.proportionOfLengthToValue (0.5), 90.0 / 990.0, 1e-6);
+    EXPECT_NEAR (knob.valueToProportionOfLength (90.0 / 990.0), 0.5, 1e-6);
+}
+
 TEST_F (EditorTest, linearDragCoversTheRangeInTheChosenDistance)
 {
     auto& mix = *editor->knobs[3];

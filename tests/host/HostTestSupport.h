@@ -1,10 +1,13 @@
 #pragma once
 
 #include "HostedPlugin.h"
+#include "ParameterTable.h"
+#include "StateDamage.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,6 +127,28 @@ inline juce::AudioBuffer<float> samplesFrom (const juce::AudioBuffer<float>& aud
     for (int ch = 0; ch < 2; ++ch)
         part.copyFrom (ch, 0, audio, ch, start, part.getNumSamples());
     return part;
+}
+
+/** The values the plug-in keeps, normalised, read from the state the host stores with the project
+    (JUCE's LV2 hosting shows plain values, and its VST3 hosting follows a program change in its
+    parameter objects only later); -1 for a value the state lacks. */
+inline std::array<float, QVT::Parameters::count> storedValues (juce::AudioPluginInstance& plugin, PluginFormat format)
+{
+    juce::MemoryBlock hostState, block;
+    plugin.getStateInformation (hostState);
+    if (format == PluginFormat::vst3)
+        block = damage::vst3Component (hostState);
+    else
+        damage::withLv2StateText (hostState, [&] (juce::String& text) { block.fromBase64Encoding (text); });
+
+    std::array<float, QVT::Parameters::count> values{};
+    values.fill (-1.0f);
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize()))
+        for (auto* param : xml->getChildIterator())
+            if (const auto* parameter = QVT::Parameters::find (param->getStringAttribute ("id").toStdString()))
+                values[(size_t)parameter->index] = (float)param->getDoubleAttribute ("value") /
+                                                   (parameter->isChoice() ? (float)(parameter->numChoices - 1) : 1.0f);
+    return values;
 }
 
 } // namespace nimbrel::test

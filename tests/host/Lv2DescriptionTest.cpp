@@ -13,6 +13,7 @@
 #include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 #include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
@@ -46,14 +47,16 @@ struct Parameter
     A parameter whose plain values took another meaning has a new IRI, so that hosts drop what
     they kept under the old one rather than misread it; Power's 0 and 1 kept theirs. */
 const std::map<std::string, std::string> iris{{"Power", NIMBREL_LV2_URI ":Power"},
-                                              {"BassCut", NIMBREL_LV2_URI ":BassCutHz"},
+                                              {"BassCut", NIMBREL_LV2_URI ":BassCutCornerHz"},
                                               {"Damper", NIMBREL_LV2_URI ":DamperPlate"},
                                               {"Delay", NIMBREL_LV2_URI ":DelayMs"},
                                               {"Mix", NIMBREL_LV2_URI ":MixPercent"}};
 
-/** The IRIs of the parameters while hosts saw raw values (0 .. 1, the damper's index), with such
-    a value: what a project saved then holds for them. */
+/** The IRIs of the parameters while hosts saw raw values (0 .. 1, the damper's index), and Bass
+    Cut's while its hertz were the readout's rather than the filter's corner, with such a value:
+    what a project saved then holds for them. */
 const std::map<std::string, float> oldIris{{NIMBREL_LV2_URI ":BassCut", 0.5f},
+                                           {NIMBREL_LV2_URI ":BassCutHz", 100.0f},
                                            {NIMBREL_LV2_URI ":Damper", 9.0f},
                                            {NIMBREL_LV2_URI ":Delay", 0.7f},
                                            {NIMBREL_LV2_URI ":Mix", 0.5f}};
@@ -517,6 +520,37 @@ TEST_F (Lv2Description, filesThePluginAmongReverbs)
     EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (pluginClass)), LV2_CORE__ReverbPlugin);
 }
 
+// The description says what checkers and hosts look for: the maker's e-mail address beside its
+// name, and a panel of fixed size that asks hosts not to resize it and offers no resize interface.
+TEST_F (Lv2Description, namesTheMakersAddressAndAFixedSizeUi)
+{
+    ASSERT_NE (plugin, nullptr);
+    auto* email = lilv_plugin_get_author_email (plugin);
+    ASSERT_NE (email, nullptr);
+    EXPECT_EQ (std::string (lilv_node_as_uri (email)).rfind ("mailto:", 0), 0u) << lilv_node_as_uri (email);
+    EXPECT_GT (std::strlen (lilv_node_as_uri (email)), std::strlen ("mailto:"));
+    lilv_node_free (email);
+
+    auto* uis = lilv_plugin_get_uis (plugin);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+    const auto* uiUri = lilv_ui_get_uri (ui);
+    lilv_world_load_resource (world, uiUri);
+    const auto listed = [&] (const char* predicate, const char* value)
+    {
+        auto* p = node (predicate);
+        auto* v = node (value);
+        const auto found = lilv_world_ask (world, uiUri, p, v);
+        lilv_node_free (p);
+        lilv_node_free (v);
+        return found;
+    };
+    EXPECT_TRUE (listed (LV2_CORE__optionalFeature, LV2_UI__noUserResize));
+    EXPECT_FALSE (listed (LV2_CORE__extensionData, LV2_UI__resize));
+    EXPECT_FALSE (listed (LV2_CORE__optionalFeature, LV2_UI__resize));
+    lilv_uis_free (uis);
+}
+
 // Hosts show, set and automate each parameter in the plain values that the description gives:
 // the numbers the plug-in's own texts show, in their units, the damper by its plates and Power as
 // a switch.
@@ -530,7 +564,7 @@ TEST_F (Lv2Description, describesEveryParameterInPlainValuesWithUnits)
     };
     const std::map<std::string, Expected> expected{
         {"Power", {LV2_ATOM__Bool, "", 0.0f, 1.0f, 1.0f}},
-        {"BassCut", {LV2_ATOM__Float, LV2_UNITS__hz, 10.0f, 1000.0f, 15.848932f}}, // 10 Hz * 100^0.1
+        {"BassCut", {LV2_ATOM__Float, LV2_UNITS__hz, 10.0f, 1000.0f, 109.0f}}, // the corner at 0.1
         {"Damper", {LV2_ATOM__Int, "", 1.0f, 10.0f, 5.0f}},
         {"Delay", {LV2_ATOM__Float, LV2_UNITS__ms, 0.0f, 500.0f, 0.0f}},
         {"Mix", {LV2_ATOM__Float, LV2_UNITS__pc, 0.0f, 100.0f, 16.6f}},
@@ -615,7 +649,7 @@ TEST_F (Lv2Description, plainValuesFromTheHostReachThePluginAndComeBack)
 
     // Plain values between the ends, with the raw values the plug-in's controls store for them.
     const std::multimap<std::string, std::pair<float, float>> between{
-        {"BassCut", {100.0f, 0.5f}},                               // 10 Hz * 100^0.5
+        {"BassCut", {505.0f, 0.5f}},                               // 10 Hz + 990 Hz * 0.5
         {"Delay", {1.0f, 0.33f}},                                  // the end of the linear part
         {"Delay", {250.0f, 0.9253769f}},                           // ln (250 / 0.0468) / 9.2755
         {"Mix", {50.0f, 0.5f}},          {"Damper", {7.4f, 6.0f}}, // a host's float rounds to the nearest plate
@@ -689,7 +723,7 @@ TEST_F (Lv2Description, answersRequestsForValuesWithTheRestoredOnes)
 {
     ASSERT_NE (plugin, nullptr);
     const std::vector<Lv2Instance::Setting> stored{{iris.at ("Power"), 1.0f, LV2_ATOM__Bool},
-                                                   {iris.at ("BassCut"), 15.848932f, LV2_ATOM__Float},
+                                                   {iris.at ("BassCut"), 109.0f, LV2_ATOM__Float},
                                                    {iris.at ("Damper"), 10.0f, LV2_ATOM__Int},
                                                    {iris.at ("Delay"), 500.0f, LV2_ATOM__Float},
                                                    {iris.at ("Mix"), 100.0f, LV2_ATOM__Float}};
@@ -740,7 +774,7 @@ TEST_F (Lv2Description, restoresStatesSavedBeforeHostsSawPlainValues)
 
     const std::vector<Lv2Instance::Setting> plain{
         {iris.at ("Power"), 1.0f, LV2_ATOM__Bool},
-        {iris.at ("BassCut"), 100.0f, LV2_ATOM__Float},
+        {iris.at ("BassCut"), 505.0f, LV2_ATOM__Float}, // the corner at 0.5
         {iris.at ("Damper"), 10.0f, LV2_ATOM__Int},
         {iris.at ("Delay"), 30.906849f, LV2_ATOM__Float}, // 0.0468 * e^(0.7 * 9.2755)
         {iris.at ("Mix"), 75.0f, LV2_ATOM__Float}};

@@ -43,12 +43,12 @@ TEST_P (PluginBinary, showsItsNameAndFiveParametersInOrder)
     if (GetParam() == PluginFormat::vst3)
     {
         EXPECT_EQ (names.joinIntoString (","), "Power,BassCut,Damper,Delay,Mix,Program");
-        EXPECT_EQ (texts.joinIntoString (","), "On,15.8 Hz,5,0.00 ms,16.60%,Default");
+        EXPECT_EQ (texts.joinIntoString (","), "On,109.0 Hz,5,0.00 ms,16.60%,Default");
     }
     else
     {
         EXPECT_EQ (names.joinIntoString (","), "BassCut,Damper,Delay,Mix,Power");
-        EXPECT_EQ (texts.joinIntoString (","), "15.8489,5,0,16.6,On");
+        EXPECT_EQ (texts.joinIntoString (","), "109,5,0,16.6,On");
     }
 }
 

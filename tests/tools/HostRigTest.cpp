@@ -64,7 +64,7 @@ TEST (HostRig, parameterTextsInTheParametersOwnUnits)
         double value;
     };
     const Number numbers[] = {
-        {id (Parameters::bassCut), "15.8", 15.8},     {id (Parameters::bassCut), "100 Hz", 100.0},
+        {id (Parameters::bassCut), "109", 109.0},     {id (Parameters::bassCut), "100 Hz", 100.0},
         {id (Parameters::bassCut), "1000hz", 1000.0}, {id (Parameters::bassCut), "10", 10.0},
         {id (Parameters::delay), "12.5", 12.5},       {id (Parameters::delay), "0 ms", 0.0},
         {id (Parameters::delay), "500", 500.0},       {id (Parameters::mix), "50%", 50.0},

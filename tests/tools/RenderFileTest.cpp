@@ -202,7 +202,8 @@ TEST (RenderFile, programAppliesAfterTheStateAndOptionsOverrideIt)
                             "12.5", "--tail", "1", "--bits", "32f"});
     ASSERT_EQ (run.exitCode, 0) << run.err;
     auto expected =
-        driveByHand (input, rate, 512, (int)std::ceil (1.0 * rate), {{1, "40"}, {2, "4"}, {3, "12.5"}, {4, "70"}});
+        driveByHand (input, rate, 512, (int)std::ceil (1.0 * rate),
+                     {{1, "308.01968"}, {2, "4"}, {3, "12.5"}, {4, "70"}}); // Vocal Plate's corner, to the bit
     expectIdentical (readAudio (dir / "out.wav").audio, expected);
 }
 

@@ -40,7 +40,7 @@ ContactSheet::EditorState ContactSheet::atDefaults (bool powerOn, float meterTra
         const auto& parameter = Parameters::describe (knobs[k]);
         state.knobPositions[k] = parameter.isChoice()
                                      ? choicePosition ((int)parameter.defaultValue, parameter.numChoices)
-                                     : parameter.defaultValue;
+                                     : Parameters::knobPosition (parameter, parameter.defaultValue);
     }
     return state;
 }

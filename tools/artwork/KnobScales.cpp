@@ -6,10 +6,11 @@ namespace QVT::Artwork
 {
 namespace
 {
-// Where the knob stands for a typed value, by the parameter's own text law.
+// Where the knob stands for a typed value, by the parameter's own text law and the knob's travel.
 float positionFor (Parameters::Index index, const juce::String& text)
 {
-    return Parameters::textToValue (Parameters::describe (index), text.toStdString());
+    const auto& parameter = Parameters::describe (index);
+    return Parameters::knobPosition (parameter, Parameters::textToValue (parameter, text.toStdString()));
 }
 
 KnobScale bassCutScale()

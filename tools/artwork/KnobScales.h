@@ -23,7 +23,8 @@ struct KnobScale
 };
 
 /** The four knob scales, left to right: bass cut, damper, pre-delay, mix. Positions come from the
-    parameters' own text laws, so a label reads what the host shows at that pointer angle. */
+    parameters' own text laws and the knobs' travel, so a label reads what the host shows at that
+    pointer angle. */
 std::vector<KnobScale> makeKnobScales();
 
 /** Position at which a knob of 101 frames shows choice entry k of n (its frame, truncated). */

@@ -6,15 +6,21 @@ namespace nimbrel::manual
 {
 juce::String writeControlTables (const juce::File& folder)
 {
+    // One column per continuous parameter at each host value, and for a knob that turns by a
+    // curve of its own, one more at each share of the knob's turn.
     juce::String md;
-    md << "| Knob travel |";
+    md << "| Value or turn |";
     for (const auto& parameter : QVT::Parameters::table)
         if (!parameter.isChoice())
+        {
             md << " " << parameter.id << " |";
+            if (parameter.knobHasCurve())
+                md << " " << parameter.id << " knob |";
+        }
     md << "\n|---:|";
     for (const auto& parameter : QVT::Parameters::table)
         if (!parameter.isChoice())
-            md << "---:|";
+            md << (parameter.knobHasCurve() ? "---:|---:|" : "---:|");
     md << "\n";
     for (int tenth = 0; tenth <= 10; ++tenth)
     {
@@ -22,10 +28,19 @@ juce::String writeControlTables (const juce::File& folder)
         md << "| " << tenth * 10 << " % |";
         for (const auto& parameter : QVT::Parameters::table)
             if (!parameter.isChoice())
+            {
                 md << " " << juce::String (QVT::Parameters::valueToText (parameter, v)) << " |";
+                if (parameter.knobHasCurve())
+                    md << " "
+                       << juce::String (QVT::Parameters::valueToText (
+                              parameter, QVT::Parameters::valueAtKnobPosition (parameter, v)))
+                       << " |";
+            }
         md << "\n";
     }
-    md << "\n: What the controls show along their travel (host parameter value 0 to 1).\n";
+    md << "\n: What the controls show along the host's parameter value (0 to 1), which is also how far "
+          "their knobs are turned, but for the knobs that turn by a curve of their own: their column "
+          "\"knob\" shows them along the turn.\n";
 
     const auto file = folder.getChildFile ("controls.md");
     if (!file.replaceWithText (md, false, false, "\n"))

@@ -31,7 +31,7 @@ gives stereo output. OUT is IN's length plus the tail.
 
 Parameters, in the units the plug-in shows (the unit may be typed or left out):
   --power on|off        the reverb's power switch (default on)
-  --bass-cut HZ         high-pass on the reverb input, 10 to 1000 Hz (default 15.8)
+  --bass-cut HZ         high-pass corner on the reverb input, 10 to 1000 Hz (default 109)
   --damper N            plate decay time, 1 (470 ms) to 10 (6.5 s) (default 5)
   --delay MS            pre-delay, 0 to 500 ms (default 0)
   --mix PERCENT         wet share of the output, 0 to 100 % (default 16.6)
@@ -74,7 +74,7 @@ setting, starting at the impulse.
 
 Options:
   --damper N            plate decay time, 1 to 10 (default 5)
-  --bass-cut HZ         high-pass on the reverb input, 10 to 1000 Hz (default 15.8)
+  --bass-cut HZ         high-pass corner on the reverb input, 10 to 1000 Hz (default 109)
   --delay MS            pre-delay, 0 to 500 ms (default 0)
   --program NAME        start from a factory program; the options above override it
   --rate HZ             sample rate, 8000 to 192000 (default 48000)
