@@ -53,18 +53,23 @@ float normalised (Parameters::Index index, std::string_view text)
 
 std::vector<Program> build()
 {
-    Program defaults{"Default", "Every control at its default, Mix included.", {}, Parameters::count};
+    Program defaults{"Default", "Every control at its default, Mix included.", {}, {}};
     for (const auto& parameter : Parameters::table)
-        defaults.values[(size_t)parameter.index] = parameter.defaultNormalised();
+        defaults.set (parameter.index, parameter.defaultNormalised());
 
     std::vector<Program> programs{defaults};
     for (const auto& row : bank)
     {
-        Program program{row.name, row.purpose, defaults.values, Parameters::mix};
-        program.values[Parameters::power] = normalised (Parameters::power, "On");
-        program.values[Parameters::bassCut] = row.bassCut;
-        program.values[Parameters::damper] = normalised (Parameters::damper, row.damper);
-        program.values[Parameters::delay] = normalised (Parameters::delay, row.delay);
+        // The routing stays as the user set it; the power goes on; what a row leaves out of the
+        // sound is the default.
+        Program program{row.name, row.purpose, {}, {}};
+        for (const auto& parameter : Parameters::table)
+            if (parameter.role != Parameters::Role::routing)
+                program.set (parameter.index, parameter.defaultNormalised());
+        program.set (Parameters::power, normalised (Parameters::power, "On"));
+        program.set (Parameters::bassCut, row.bassCut);
+        program.set (Parameters::damper, normalised (Parameters::damper, row.damper));
+        program.set (Parameters::delay, normalised (Parameters::delay, row.delay));
         programs.push_back (program);
     }
     return programs;

@@ -332,7 +332,7 @@ void NimbrelDsp::parameterChanged (int index, float value)
     // is for changes while playing.
     const bool atOnce = valuesHoldAtOnce();
 
-    switch (index)
+    switch ((Parameters::Index)index)
     {
         case Parameters::power:
             powerOn = isOn (value);
@@ -359,8 +359,6 @@ void NimbrelDsp::parameterChanged (int index, float value)
             if (atOnce)
                 mix = mixTarget;
             break;
-        default:
-            break;
     }
 }
 
@@ -377,11 +375,12 @@ double NimbrelDsp::getMeterValue (int index)
 
 double NimbrelDsp::getTailLengthSeconds() const
 {
+    const auto longestPreDelay = Parameters::describe (Parameters::delay).maximum / 1000.0;
     if (prepared)
-        return (double)longestTail / sampleRate + 0.1 + 0.5;
+        return (double)longestTail / sampleRate + 0.1 + longestPreDelay;
 
     const auto longestStored = IR::tail (48000, numTails - 1);
-    return (double)longestStored.length / 48000.0 + 0.1 + 0.5;
+    return (double)longestStored.length / 48000.0 + 0.1 + longestPreDelay;
 }
 
 //==============================================================================

@@ -30,66 +30,68 @@ double roundHalfAway (double x)
     return std::round (x);
 }
 
-float leadingNumber (std::string_view text) noexcept
-{
-    return (float)readLeadingNumber (text);
-}
-
-std::string linearToText (float normalised, float minimum, float maximum, const char* unit)
-{
-    auto display = (float)((double)minimum + (double)normalised * ((double)maximum - (double)minimum));
-    return fixedPoint (roundHalfAway ((double)display * 100.0), 2, 3) + unit;
-}
-
-float linearFromText (std::string_view text, float minimum, float maximum) noexcept
-{
-    auto x = (double)leadingNumber (text);
-    return (float)((x - minimum) / ((double)maximum - (double)minimum));
-}
-
-std::string bassCutToText (float normalised)
-{
-    return fixedPoint (roundHalfAway (bassCutHertz ((double)normalised) * 10.0), 1, 2) + " Hz";
-}
-
-std::string delayToText (float normalised)
-{
-    auto ms = delayMilliseconds ((double)normalised);
-    auto decimals = ms < 100.0 ? 2 : 1;
-    auto n = roundHalfAway (ms * std::pow (10.0, decimals));
-    return fixedPoint (n, decimals, decimals + 1) + " ms";
-}
-
-// The inverse of delayMilliseconds.
-float delayFromText (std::string_view text) noexcept
-{
-    auto x = leadingNumber (text);
-    auto y = x > 500.0f ? 500.0f : std::max (0.0f, x);
-    if (y <= 1.0f)
-        return 0.33f * y;
-    return (float)(std::log ((double)y / 0.0468) / 9.2755);
-}
-} // namespace
-
-namespace
-{
-constexpr float bassCutMinimumHz = 10.0f, bassCutMaximumHz = 1000.0f;
-constexpr float delayMaximumMs = 500.0f;
-
 double limit (double x, double low, double high) noexcept
 {
     return x < low ? low : x > high ? high : x;
 }
 
-// The inverse of bassCutHertz, limited to the range.
-double bassCutFromHertz (double hz) noexcept
+/** A continuous parameter's value in its unit, for a normalised value: what its text shows, its
+    plain value and what the engine plays. */
+double inUnit (const Description& parameter, double v) noexcept
 {
-    return (limit (hz, bassCutMinimumHz, bassCutMaximumHz) - bassCutMinimumHz) / (bassCutMaximumHz - bassCutMinimumHz);
+    switch (parameter.law)
+    {
+        case Law::bassCutHertz:
+            return bassCutHertz (v);
+        case Law::delayMilliseconds:
+            return delayMilliseconds (v);
+        case Law::linear:
+            return (float)((double)parameter.minimum + v * ((double)parameter.maximum - (double)parameter.minimum));
+        case Law::choices:
+            break;
+    }
+    return 0.0;
 }
 
-float bassCutFromText (std::string_view text) noexcept
+/** The inverse of inUnit for a number in the unit (typed, or a host's plain value). Bass Cut and
+    Pre-Delay limit it to their range; the linear law leaves that to the caller. */
+float fromUnit (const Description& parameter, float x) noexcept
 {
-    return (float)bassCutFromHertz ((double)leadingNumber (text));
+    const auto minimum = (double)parameter.minimum, maximum = (double)parameter.maximum;
+    switch (parameter.law)
+    {
+        case Law::bassCutHertz:
+            return (float)((limit ((double)x, minimum, maximum) - minimum) / (maximum - minimum));
+        case Law::delayMilliseconds:
+        {
+            // Single precision up to 1 ms, as typed text has always been read.
+            const auto y = x > parameter.maximum ? parameter.maximum : std::max (parameter.minimum, x);
+            if (y <= 1.0f)
+                return 0.33f * y;
+            return (float)(std::log ((double)y / 0.0468) / 9.2755);
+        }
+        case Law::linear:
+            return (float)(((double)x - minimum) / (maximum - minimum));
+        case Law::choices:
+            break;
+    }
+    return 0.0f;
+}
+
+/** The text's digits: one decimal for hertz, two below 100 ms and one above, two for the linear law. */
+int decimalsFor (const Description& parameter, double x) noexcept
+{
+    switch (parameter.law)
+    {
+        case Law::bassCutHertz:
+            return 1;
+        case Law::delayMilliseconds:
+            return x < 100.0 ? 2 : 1;
+        case Law::linear:
+        case Law::choices:
+            break;
+    }
+    return 2;
 }
 
 // A choice's plain value: a switch's index, otherwise the number its entry shows (the damper's 1 .. 10).
@@ -101,35 +103,16 @@ float choicePlain (const Description& parameter, int index) noexcept
 
 PlainRange plainRange (const Description& parameter) noexcept
 {
-    switch (parameter.law)
-    {
-        case TextLaw::bassCutHertz:
-            return {bassCutMinimumHz, bassCutMaximumHz, false};
-        case TextLaw::delayMilliseconds:
-            return {0.0f, delayMaximumMs, false};
-        case TextLaw::linear:
-            return {parameter.displayMinimum, parameter.displayMaximum, false};
-        case TextLaw::choices:
-            break;
-    }
+    if (!parameter.isChoice())
+        return {parameter.minimum, parameter.maximum, false};
     return {choicePlain (parameter, 0), choicePlain (parameter, parameter.numChoices - 1), true};
 }
 
 float toPlain (const Description& parameter, float normalised) noexcept
 {
     const auto v = limit ((double)normalised, 0.0, 1.0);
-    const auto range = plainRange (parameter);
-    switch (parameter.law)
-    {
-        case TextLaw::bassCutHertz:
-            return (float)bassCutHertz (v);
-        case TextLaw::delayMilliseconds:
-            return (float)delayMilliseconds (v);
-        case TextLaw::linear:
-            return (float)((double)range.minimum + v * ((double)range.maximum - (double)range.minimum));
-        case TextLaw::choices:
-            break;
-    }
+    if (!parameter.isChoice())
+        return (float)inUnit (parameter, v);
     return choicePlain (parameter, (int)std::lround (v * (parameter.numChoices - 1)));
 }
 
@@ -137,18 +120,9 @@ float fromPlain (const Description& parameter, float plain) noexcept
 {
     const auto range = plainRange (parameter);
     const auto x = limit ((double)plain, range.minimum, range.maximum);
-    switch (parameter.law)
-    {
-        case TextLaw::bassCutHertz:
-            return (float)bassCutFromHertz (x);
-        case TextLaw::delayMilliseconds:
-            // The inverse of delayMilliseconds, as for typed text.
-            return (float)limit (x <= 1.0 ? 0.33 * x : std::log (x / 0.0468) / 9.2755, 0.0, 1.0);
-        case TextLaw::linear:
-            return (float)((x - range.minimum) / ((double)range.maximum - (double)range.minimum));
-        case TextLaw::choices:
-            break;
-    }
+    if (!parameter.isChoice())
+        return (float)limit ((double)fromUnit (parameter, (float)x), 0.0, 1.0);
+
     auto nearest = 0;
     for (auto i = 1; i < parameter.numChoices; ++i)
         if (std::abs (choicePlain (parameter, i) - x) < std::abs (choicePlain (parameter, nearest) - x))
@@ -166,62 +140,51 @@ const Description* find (std::string_view id) noexcept
 
 double bassCutHertz (double v) noexcept
 {
-    return (bassCutMaximumHz - bassCutMinimumHz) * v + bassCutMinimumHz;
-}
-
-float knobPosition (const Description& parameter, float normalised) noexcept
-{
-    if (parameter.law != TextLaw::bassCutHertz)
-        return normalised;
-    const auto octaves = std::log (bassCutHertz (limit ((double)normalised, 0.0, 1.0)) / bassCutMinimumHz);
-    return (float)(octaves / std::log ((double)bassCutMaximumHz / bassCutMinimumHz));
-}
-
-float valueAtKnobPosition (const Description& parameter, float position) noexcept
-{
-    if (parameter.law != TextLaw::bassCutHertz)
-        return position;
-    const auto ratio = (double)bassCutMaximumHz / bassCutMinimumHz;
-    return (float)bassCutFromHertz (bassCutMinimumHz * std::pow (ratio, limit ((double)position, 0.0, 1.0)));
+    const auto& range = describe (bassCut);
+    return (range.maximum - range.minimum) * v + range.minimum;
 }
 
 double delayMilliseconds (double v) noexcept
 {
-    // Linear up to 1 ms, then exponential, so the knob spends its travel on useful times.
+    // Linear up to 1 ms, then exponential, so the knob spends its travel on useful times; the last
+    // millisecond below the maximum is the maximum.
+    const auto maximum = (double)describe (delay).maximum;
     auto ms = v <= 0.33 ? v * 3.03 : std::exp (v * 9.2755) * 0.0468;
-    return ms > 499.0 ? 500.0 : ms;
+    return ms > maximum - 1.0 ? maximum : ms;
+}
+
+float knobPosition (const Description& parameter, float normalised) noexcept
+{
+    if (!parameter.knobHasCurve())
+        return normalised;
+    const auto octaves = std::log (inUnit (parameter, limit ((double)normalised, 0.0, 1.0)) / parameter.minimum);
+    return (float)(octaves / std::log ((double)parameter.maximum / parameter.minimum));
+}
+
+float valueAtKnobPosition (const Description& parameter, float position) noexcept
+{
+    if (!parameter.knobHasCurve())
+        return position;
+    const auto ratio = (double)parameter.maximum / parameter.minimum;
+    return fromUnit (parameter, (float)(parameter.minimum * std::pow (ratio, limit ((double)position, 0.0, 1.0))));
 }
 
 std::string valueToText (const Description& parameter, float normalised)
 {
-    switch (parameter.law)
-    {
-        case TextLaw::bassCutHertz:
-            return bassCutToText (normalised);
-        case TextLaw::delayMilliseconds:
-            return delayToText (normalised);
-        case TextLaw::linear:
-            return linearToText (normalised, parameter.displayMinimum, parameter.displayMaximum, parameter.unit);
-        case TextLaw::choices:
-            break;
-    }
-    return {};
+    if (parameter.isChoice())
+        return {};
+    const auto x = inUnit (parameter, (double)normalised);
+    const auto decimals = decimalsFor (parameter, x);
+    const auto separator = parameter.law == Law::linear ? "" : " ";
+    return fixedPoint (roundHalfAway (x * std::pow (10.0, decimals)), decimals, decimals + 1) + separator +
+           parameter.unit;
 }
 
 float textToValue (const Description& parameter, std::string_view text) noexcept
 {
-    switch (parameter.law)
-    {
-        case TextLaw::bassCutHertz:
-            return bassCutFromText (text);
-        case TextLaw::delayMilliseconds:
-            return delayFromText (text);
-        case TextLaw::linear:
-            return linearFromText (text, parameter.displayMinimum, parameter.displayMaximum);
-        case TextLaw::choices:
-            break;
-    }
-    return 0.0f;
+    if (parameter.isChoice())
+        return 0.0f;
+    return fromUnit (parameter, (float)readLeadingNumber (text));
 }
 
 } // namespace QVT::Parameters

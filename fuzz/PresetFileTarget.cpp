@@ -11,12 +11,12 @@ namespace nimbrel::fuzz
 namespace
 {
 /** The listing the editor writes for these values, knob lines then the toggle's, CR LF ends. */
-juce::String listing (const QVT::FactoryProgram& program)
+juce::String listing (const QVT::Program& program)
 {
     juce::String text = "Preset for NIMBREL\r\n\r\n";
     for (const auto& parameter : QVT::Parameters::table)
     {
-        const auto value = program.values[parameter.index];
+        const auto value = program.values[(size_t)parameter.index];
         text << parameter.id << ": ";
         if (parameter.isChoice())
         {
@@ -43,10 +43,10 @@ int presetFile (const std::uint8_t* data, std::size_t size)
     }
 
     const auto& program = *reading.program;
-    NIMBREL_FUZZ_CHECK (program.numValues == QVT::Parameters::count, "a file sets every parameter");
+    NIMBREL_FUZZ_CHECK (program.sets.all(), "a file sets every parameter");
     for (const auto& parameter : QVT::Parameters::table)
     {
-        const auto value = program.values[parameter.index];
+        const auto value = program.values[(size_t)parameter.index];
         NIMBREL_FUZZ_CHECK (value >= 0.0f && value <= 1.0f && !std::signbit (value), "values lie in 0..1");
         if (parameter.isChoice())
         {
@@ -60,7 +60,8 @@ int presetFile (const std::uint8_t* data, std::size_t size)
     const auto again = QVT::PresetFile::read (text.data(), text.size());
     NIMBREL_FUZZ_CHECK (again.program.has_value(), "a written listing reads back");
     for (int i = 0; i < QVT::Parameters::count; ++i)
-        NIMBREL_FUZZ_CHECK (again.program->values[i] == program.values[i], "a written value reads back exactly");
+        NIMBREL_FUZZ_CHECK (again.program->values[(size_t)i] == program.values[(size_t)i],
+                            "a written value reads back exactly");
     return 0;
 }
 

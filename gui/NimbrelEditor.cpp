@@ -26,17 +26,16 @@ bool isOn (float value)
 
 NimbrelEditor::NimbrelEditor (NimbrelProcessor& owner) : BaseEditor (owner)
 {
-    // Left to right in their wells: bass cut, damper, pre-delay, mix.
-    const int knobParameters[] = {Parameters::bassCut, Parameters::damper, Parameters::delay, Parameters::mix};
-    for (size_t k = 0; k < std::size (knobParameters); ++k)
+    // Left to right in their wells, as the parameter table places them.
+    for (int well = 0; well < Parameters::numKnobs; ++well)
     {
-        auto* knob = new Knob ("KnobBig_png", stripFrames, Artwork::Layout::knobWells[k], false);
-        const auto& parameter = Parameters::describe ((Parameters::Index)knobParameters[k]);
+        const auto& parameter = Parameters::knobInWell (well);
+        auto* knob = new Knob ("KnobBig_png", stripFrames, Artwork::Layout::knobWells[well], false);
         if (parameter.knobHasCurve())
             knob->setTravel ([&parameter] (double v) { return (double)Parameters::knobPosition (parameter, (float)v); },
                              [&parameter] (double p)
                              { return (double)Parameters::valueAtKnobPosition (parameter, (float)p); });
-        addKnob (knob, knobParameters[k]);
+        addKnob (knob, parameter.index);
     }
 
     auto* lamp = new Toggle ("Power_png", powerPosition.x, powerPosition.y, powerSize);

@@ -232,7 +232,7 @@ void BaseProcessor::setParameterValue (int index, float normalisedValue)
 //==============================================================================
 int BaseProcessor::getNumPrograms()
 {
-    return numPrograms;
+    return (int)programs.size();
 }
 int BaseProcessor::getCurrentProgram()
 {
@@ -253,28 +253,29 @@ void BaseProcessor::setCurrentProgram (int index)
     // user (or the project) chose, maybe before the first block; that one is always applied.
     if (ignoreNextProgramChange.exchange (false) && wrapperType != wrapperType_LV2)
         return;
-    if (numPrograms == 0)
+    if (programs.empty())
         return;
 
-    const auto chosen = clampProgramIndex (index, numPrograms);
+    const auto chosen = clampProgramIndex (index, getNumPrograms());
     currentProgram = chosen;
-    applyProgram (programs[chosen]);
+    applyProgram (programs[(size_t)chosen]);
 }
 
-const FactoryProgram& BaseProcessor::getProgram (int index) const noexcept
+const Program& BaseProcessor::getProgram (int index) const noexcept
 {
-    static const FactoryProgram none;
-    return numPrograms == 0 ? none : programs[clampProgramIndex (index, numPrograms)];
+    static const Program none;
+    return programs.empty() ? none : programs[(size_t)clampProgramIndex (index, (int)programs.size())];
 }
 
-void BaseProcessor::applyProgram (const FactoryProgram& program)
+void BaseProcessor::applyProgram (const Program& program)
 {
     restoreValues (
         [&]
         {
-            for (int i = 0; i < juce::jmin (program.numValues, maxParameters); ++i)
-                if (auto* parameter = valueTreeState.getParameter (parameterIds[i]))
-                    parameter->setValueNotifyingHost (program.values[i]);
+            for (int i = 0; i < juce::jmin ((int)program.sets.size(), numParameters); ++i)
+                if (program.sets.test ((size_t)i))
+                    if (auto* parameter = valueTreeState.getParameter (parameterIds[i]))
+                        parameter->setValueNotifyingHost (program.values[(size_t)i]);
         });
 }
 
@@ -289,7 +290,7 @@ void BaseProcessor::restoreValues (Write&& write)
 
 const juce::String BaseProcessor::getProgramName (int index)
 {
-    return numPrograms == 0 ? juce::String() : programs[clampProgramIndex (index, numPrograms)].name;
+    return programs.empty() ? juce::String() : juce::String (getProgram (index).name);
 }
 
 //==============================================================================
@@ -341,7 +342,36 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
-        restoreValues ([&] { valueTreeState.replaceState (juce::ValueTree::fromXml (*xml)); });
+        if (auto complete = readForward (juce::ValueTree::fromXml (*xml)); complete.isValid())
+            restoreValues ([&] { valueTreeState.replaceState (complete); });
+}
+
+juce::ValueTree BaseProcessor::readForward (const juce::ValueTree& restored) const
+{
+    // One entry per parameter, in the order the tree keeps them (by ID), as a new instance stores
+    // them: a state saved before a parameter existed gives it its default (an entry without a
+    // value), not the value it has now, and entries of parameters this version lacks are dropped.
+    static const juce::Identifier entryType ("PARAM"), idProperty ("id");
+    juce::StringArray ids (parameterIds, numParameters);
+    ids.sort (false);
+    juce::ValueTree complete (restored.getType());
+    complete.copyPropertiesFrom (restored, nullptr);
+    auto found = 0;
+    for (const auto& id : ids)
+    {
+        auto entry = restored.getChildWithProperty (idProperty, id);
+        if (entry.isValid() && entry.getType() == entryType)
+        {
+            complete.appendChild (entry.createCopy(), nullptr);
+            ++found;
+        }
+        else
+        {
+            complete.appendChild (juce::ValueTree (entryType, {{idProperty, id}}), nullptr);
+        }
+    }
+    // A block that names none of them is no state of this product's, whatever its root says.
+    return found > 0 ? complete : juce::ValueTree();
 }
 
 } // namespace QVT

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "BaseDsp.h"
-#include "FactoryProgram.h"
+#include "Program.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace QVT
 {
@@ -58,13 +59,13 @@ public:
     virtual void parameterChanged (int /*index*/, float /*value*/) {}
     /** Fills the factory program table; called once by the creation function. */
     virtual void createPresets() {}
-    /** The program record at an index, clamped as setCurrentProgram clamps it; an empty record
-        when there are no programs. */
-    const FactoryProgram& getProgram (int index) const noexcept;
-    /** Writes a program's values into the parameters as one restore, as a program change does,
-        whatever the ignore-once rule says and without changing the current program: for a
+    /** The program at an index, clamped as setCurrentProgram clamps it; an empty program when
+        there are none. */
+    const Program& getProgram (int index) const noexcept;
+    /** Writes the values a program sets into the parameters as one restore, as a program change
+        does, whatever the ignore-once rule says and without changing the current program: for a
         choice the user made (a preset file, the renderer's --program). Not the audio thread. */
-    void applyProgram (const FactoryProgram& program);
+    void applyProgram (const Program& program);
     /** Any thread: sets a parameter as one complete change gesture. */
     void setParameterValue (int index, float normalisedValue);
 
@@ -116,8 +117,8 @@ protected:
     float lastSentValues[maxParameters] = {};
     int numParameters = 0;
 
-    FactoryProgram programs[maxPrograms];
-    int numPrograms = 0;
+    /** Filled once by createPresets(), at most maxPrograms. */
+    std::vector<Program> programs;
     /** A VST3 host may choose a program with the audio, and read the current one on another thread. */
     std::atomic<int> currentProgram{0};
 
@@ -145,6 +146,9 @@ private:
     void processBlockInPlace (juce::AudioBuffer<Sample>& buffer);
     template <typename Sample>
     void processBypassedInPlace (juce::AudioBuffer<Sample>& buffer);
+    /** A restored state as this version stores it: every parameter once, a missing one at its
+        default, unknown entries dropped; invalid when it names no parameter at all. */
+    juce::ValueTree readForward (const juce::ValueTree& restored) const;
     /** Runs `write`, which sets parameters from a state or program, as one restore. */
     template <typename Write>
     void restoreValues (Write&& write);

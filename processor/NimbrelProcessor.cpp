@@ -2,8 +2,6 @@
 
 #include "FactoryBank.h"
 
-#include <algorithm>
-
 namespace QVT
 {
 NimbrelProcessor::~NimbrelProcessor()
@@ -47,15 +45,8 @@ void NimbrelProcessor::createParameters()
 // "Default" (every parameter's default), then the bank; the programs live in Programs::all().
 void NimbrelProcessor::createPresets()
 {
-    for (const auto& source : Programs::all())
-    {
-        jassert (numPrograms < maxPrograms);
-        auto& program = programs[numPrograms];
-        program.number = numPrograms++;
-        program.name = source.name;
-        std::copy (source.values.begin(), source.values.end(), program.values);
-        program.numValues = source.numValues;
-    }
+    programs = Programs::all();
+    jassert (programs.size() <= (size_t)maxPrograms);
 }
 
 } // namespace QVT

@@ -101,11 +101,10 @@ Reading read (const void* data, std::size_t size, const juce::String& name)
     if (const auto product = firstLine.substr (headerStart.size()); product != BuildInfo::productName)
         return refuse ("it is a preset for " + shown (product) + ", not for " + BuildInfo::productName);
 
-    FactoryProgram program;
-    program.number = -1;
-    program.name = name;
-    program.numValues = Parameters::count;
+    Program program;
+    program.name = name.toStdString();
     std::array<bool, Parameters::count> seen{};
+    auto known = 0;
 
     for (size_t start = text.find ('\n'); start != std::string_view::npos && start + 1 < text.size();)
     {
@@ -125,26 +124,26 @@ Reading read (const void* data, std::size_t size, const juce::String& name)
             return refuse ("a line is not a setting: " + shown (line));
         const auto* parameter = Parameters::find (line.substr (0, colon));
         if (parameter == nullptr)
-            return refuse (juce::String ("it names a setting ") + BuildInfo::productName +
-                           " does not have: " + shown (line.substr (0, colon)));
+            continue; // a setting of a later version
         if (seen[(size_t)parameter->index])
             return refuse (juce::String ("it names ") + parameter->id + " twice");
         seen[(size_t)parameter->index] = true;
+        ++known;
 
         auto value = readValue (*parameter, line.substr (colon + 2));
         if (auto* reason = std::get_if<juce::String> (&value))
             return refuse (*reason);
-        program.values[parameter->index] = std::get<float> (value);
+        program.set (parameter->index, std::get<float> (value));
     }
     if (text.find ('\n') == std::string_view::npos)
         return refuse ("it is cut short: its first line is incomplete");
+    if (known == 0)
+        return refuse (juce::String ("it holds no setting of ") + BuildInfo::productName);
 
-    juce::StringArray missing;
+    // Written before a parameter existed: the parameter as a new instance has it.
     for (const auto& parameter : Parameters::table)
         if (!seen[(size_t)parameter.index])
-            missing.add (parameter.id);
-    if (!missing.isEmpty())
-        return refuse ("it is cut short: it has no value for " + missing.joinIntoString (", "));
+            program.set (parameter.index, parameter.defaultNormalised());
 
     return {program, {}};
 }

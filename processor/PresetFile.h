@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryProgram.h"
+#include "Program.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,13 +13,15 @@ namespace QVT::PresetFile
 
         Preset for NIMBREL
         (empty line)
-        <parameter ID>: <value>                     every parameter once, in any order
+        <parameter ID>: <value>                     each parameter at most once, in any order
         <parameter ID>: <index> <choice name>       the name may follow a choice's index
 
     A continuous parameter's value is its normalised value, 0 to 1; a choice's is its index. Lines
-    end in CR LF or LF; empty lines are skipped. Anything else is refused with the reason: a file
-    that is not text, is larger than maxBytes, belongs to another product, is cut short, names a
-    parameter twice or one this product does not have, or holds a value out of its range.
+    end in CR LF or LF; empty lines are skipped. Listings are read forward: a parameter the
+    listing lacks (one added since it was written) gets its default, and a line naming a
+    parameter this version does not have is passed over. Anything else is refused with the reason:
+    a file that is not text, is larger than maxBytes, belongs to another product, is cut short,
+    names a parameter twice or none at all, or holds a value out of its range.
 
     No display, no processor: any thread, and the fuzzer reads through it as the editor does.
 */
@@ -27,11 +29,11 @@ namespace QVT::PresetFile
 /** Larger than any listing this product writes by far; larger files are refused unread. */
 inline constexpr std::size_t maxBytes = 4096;
 
-/** A listing read: the program to apply (every parameter, named after the file), or the reason
-    it cannot be applied, one line. */
+/** A listing read: the program to apply (it sets every parameter; named after the file), or the
+    reason it cannot be applied, one line. */
 struct Reading
 {
-    std::optional<FactoryProgram> program;
+    std::optional<Program> program;
     juce::String error;
 };
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <iterator>
 
 namespace QVT::Artwork
 {
@@ -22,11 +25,12 @@ constexpr int knobFrames = 101;
 constexpr int needleFrames = 101;
 constexpr int lampSize = 25;
 
-/** Knob wells, left to right: bass cut, damper, pre-delay, mix. */
-inline const std::array<juce::Rectangle<int>, 4> knobWells{{{161, 86, knobSize, knobSize},
-                                                            {326, 86, knobSize, knobSize},
-                                                            {841, 86, knobSize, knobSize},
-                                                            {1006, 86, knobSize, knobSize}}};
+/** Knob wells, left to right; the parameter table says which knob sits in which. */
+inline const juce::Rectangle<int> knobWells[] = {{161, 86, knobSize, knobSize},
+                                                 {326, 86, knobSize, knobSize},
+                                                 {841, 86, knobSize, knobSize},
+                                                 {1006, 86, knobSize, knobSize}};
+static_assert (std::size (knobWells) == (size_t)Parameters::numKnobs, "one well per knob");
 
 inline const juce::Rectangle<int> lampSocket{756, 33, lampSize, lampSize};
 inline const juce::Rectangle<int> meterWindow{504, 96, 275, 86};

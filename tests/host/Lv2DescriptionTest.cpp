@@ -928,9 +928,9 @@ TEST_F (Lv2Description, listsTheFactoryProgramsAsPresetsThatSetTheirValues)
             for (const auto& parameter : QVT::Parameters::table)
             {
                 const auto value = program.values[(size_t)parameter.index];
-                const auto expected = parameter.index >= program.numValues ? mix
-                                      : parameter.isChoice()               ? value * (float)(parameter.numChoices - 1)
-                                                                           : value;
+                const auto expected = !program.setsParameter (parameter.index) ? mix
+                                      : parameter.isChoice() ? value * (float)(parameter.numChoices - 1)
+                                                             : value;
                 EXPECT_NEAR (values.at (parameter.id), expected, 1e-6f) << parameter.id;
             }
         }

@@ -34,11 +34,12 @@ constexpr int blockSize = 512;
 constexpr Values moved{0.0f, 0.8f, 1.0f, 0.7f, 1.0f};
 
 /** What a program leaves: its own values, and the moved ones where it sets none (the bank's Mix). */
-Values expectedAfter (const QVT::Programs::Program& program)
+Values expectedAfter (const QVT::Program& program)
 {
     auto values = moved;
-    for (int i = 0; i < program.numValues; ++i)
-        values[(size_t)i] = program.values[(size_t)i];
+    for (const auto& parameter : QVT::Parameters::table)
+        if (program.setsParameter (parameter.index))
+            values[(size_t)parameter.index] = program.values[(size_t)parameter.index];
     return values;
 }
 
@@ -90,20 +91,20 @@ Outcome finish (QVT::HostRig& rig)
     return outcome;
 }
 
-Outcome byRendererProgram (const QVT::Programs::Program& program)
+Outcome byRendererProgram (const QVT::Program& program)
 {
     auto rig = movedRig();
-    EXPECT_EQ (rig->selectProgram (program.name), "");
+    EXPECT_EQ (rig->selectProgram (juce::String (program.name)), "");
     return finish (*rig);
 }
 
 /** The program chosen in one session and exported from its editor, then loaded in another. */
-Outcome byExportedListing (const QVT::Programs::Program& program)
+Outcome byExportedListing (const QVT::Program& program)
 {
     const auto file = juce::File::createTempFile (".h");
     {
         auto rig = movedRig();
-        EXPECT_EQ (rig->selectProgram (program.name), "");
+        EXPECT_EQ (rig->selectProgram (juce::String (program.name)), "");
         playSilence (*rig, 2);
         std::unique_ptr<juce::AudioProcessorEditor> editor (rig->getProcessor().createEditor());
         auto* panel = dynamic_cast<QVT::BaseEditor*> (editor.get());
@@ -186,12 +187,12 @@ int programNumber (juce::AudioPluginInstance& plugin, const char* name)
 
 /** A host's program list: JUCE's VST3 hosting tells the controller and sends the change with the
     audio, as Ardour does; its LV2 hosting restores the bundle's preset. */
-Outcome byHostProgramList (PluginFormat format, const QVT::Programs::Program& program)
+Outcome byHostProgramList (PluginFormat format, const QVT::Program& program)
 {
     auto plugin = movedPlugin (format);
     if (plugin == nullptr)
         return {};
-    plugin->setCurrentProgram (programNumber (*plugin, program.name));
+    plugin->setCurrentProgram (programNumber (*plugin, program.name.c_str()));
     return finish (*plugin, format);
 }
 
@@ -289,12 +290,12 @@ void sendProgramWithTheAudio (juce::AudioPluginInstance& plugin, int number)
     processor->release();
 }
 
-Outcome byVst3AudioOnly (const QVT::Programs::Program& program)
+Outcome byVst3AudioOnly (const QVT::Program& program)
 {
     auto plugin = movedPlugin (PluginFormat::vst3);
     if (plugin == nullptr)
         return {};
-    sendProgramWithTheAudio (*plugin, programNumber (*plugin, program.name));
+    sendProgramWithTheAudio (*plugin, programNumber (*plugin, program.name.c_str()));
     return finish (*plugin, PluginFormat::vst3);
 }
 
@@ -302,7 +303,7 @@ Outcome byVst3AudioOnly (const QVT::Programs::Program& program)
 struct Way
 {
     const char* name;
-    std::function<Outcome (const QVT::Programs::Program&)> choose;
+    std::function<Outcome (const QVT::Program&)> choose;
     /** Whether choosing the program that is current already applies it again. With the audio
         alone a repeated program is no choice: hosts that send a value every block, or again after
         a restore, must not throw the user's settings back to a program. */

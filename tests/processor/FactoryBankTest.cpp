@@ -25,8 +25,8 @@ TEST (FactoryBank, defaultComesFirstThenTheBankWithDistinctNames)
     const auto& programs = QVT::Programs::all();
     ASSERT_GE (programs.size(), 11u);
     ASSERT_LE (programs.size(), (size_t)QVT::BaseProcessor::maxPrograms);
-    EXPECT_STREQ (programs[0].name, "Default");
-    EXPECT_EQ (programs[0].numValues, QVT::Parameters::count);
+    EXPECT_EQ (programs[0].name, "Default");
+    EXPECT_TRUE (programs[0].sets.all());
     for (const auto& parameter : QVT::Parameters::table)
         EXPECT_EQ (programs[0].values[(size_t)parameter.index], parameter.defaultNormalised()) << parameter.id;
 
@@ -36,7 +36,7 @@ TEST (FactoryBank, defaultComesFirstThenTheBankWithDistinctNames)
         SCOPED_TRACE (program.name);
         EXPECT_TRUE (names.insert (juce::String (program.name).toLowerCase()).second)
             << "names differ in more than case";
-        EXPECT_GT (std::strlen (program.purpose), 0u);
+        EXPECT_FALSE (program.purpose.empty());
         EXPECT_EQ (QVT::Programs::find (juce::String (program.name).toUpperCase().toStdString()), &program);
         for (auto value : program.values)
             EXPECT_TRUE (value >= 0.0f && value <= 1.0f);

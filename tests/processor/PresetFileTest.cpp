@@ -40,14 +40,21 @@ TEST (PresetFile, readsTheListingInAnyOrderWithEitherLineEnd)
         {"six digits from an older export",
          header + "BassCut: 0.1\r\nDamper: 0\r\nDelay: 0\r\nMix: 0.333333\r\nPower: 1 On\r\n",
          {1.0f, 0.1f, 0.0f, 0.0f, 0.333333f}},
+        // Read forward: what a listing lacks takes its default, what this version lacks is passed over.
+        {"written before Mix and Power existed",
+         header + "BassCut: 0.5\r\nDamper: 9\r\nDelay: 0.25\r\n",
+         {1.0f, 0.5f, 1.0f, 0.25f, 0.166f}},
+        {"with a setting of a later version",
+         header + "Width: 0.7\r\nMix: 0.5\r\nSize: big\r\n",
+         {1.0f, 0.1f, 4.0f / 9.0f, 0.0f, 0.5f}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto reading = read (c.text);
         ASSERT_TRUE (reading.program.has_value()) << reading.error;
-        EXPECT_EQ (reading.program->name, juce::String ("name"));
-        EXPECT_EQ (reading.program->numValues, QVT::Parameters::count);
+        EXPECT_EQ (reading.program->name, "name");
+        EXPECT_TRUE (reading.program->sets.all());
         for (size_t i = 0; i < c.values.size(); ++i)
             EXPECT_EQ (reading.program->values[i], c.values[i]) << QVT::Parameters::table[i].id;
     }
@@ -73,9 +80,8 @@ TEST (PresetFile, refusesDamagedForeignAndOversizedFilesWithTheReason)
         {"cut inside the header", "Preset for NIMB", "a preset for \"NIMB\""},
         {"the header alone, unterminated", "Preset for NIMBREL", "first line is incomplete"},
         {"cut inside a line", defaults.substr (0, defaults.size() - 6), "last line is incomplete"},
-        {"cut after a line", defaults.substr (0, defaults.find ("Mix")), "no value for Power, Mix"},
         {"a line without a value", header + "Mix 0.5\r\n", "not a setting: \"Mix 0.5\""},
-        {"an unknown setting", defaults + "Size: 3\r\n", "a setting NIMBREL does not have: \"Size\""},
+        {"no setting this version has", header + "Size: 3\r\nWidth: 1\r\n", "it holds no setting of NIMBREL"},
         {"a setting twice", defaults + "Mix: 0.5\r\n", "names Mix twice"},
         {"a value above 1", header + "Mix: 1.5\r\n", "Mix: \"1.5\" is not a value from 0 to 1"},
         {"a value below 0", header + "Delay: -0.1\r\n", "Delay: \"-0.1\" is not a value from 0 to 1"},
@@ -104,7 +110,7 @@ TEST (PresetFile, aFileIsRefusedUnreadWhenMissingOrOversized)
     ASSERT_TRUE (file.replaceWithText (juce::String (defaults), false, false, nullptr));
     const auto reading = QVT::PresetFile::readFile (file);
     ASSERT_TRUE (reading.program.has_value()) << reading.error;
-    EXPECT_EQ (reading.program->name, file.getFileNameWithoutExtension());
+    EXPECT_EQ (reading.program->name, file.getFileNameWithoutExtension().toStdString());
 
     ASSERT_TRUE (file.appendData (std::string (QVT::PresetFile::maxBytes, ' ').data(), QVT::PresetFile::maxBytes));
     EXPECT_TRUE (QVT::PresetFile::readFile (file).error.startsWith ("it is larger than any preset file"));

@@ -116,10 +116,14 @@ TEST (StateBlock, malformedBlocksChangeNothing)
     EXPECT_EQ (stateOf (*processor), before);
 }
 
-TEST (StateBlock, partialDocumentsRestoreWhatTheyContain)
+// States are read forward: a parameter the state lacks (saved before it existed) takes its
+// default, not the value it had, and an entry this version does not know is dropped; the state
+// written afterwards is this version's, every parameter once, in the tree's order.
+TEST (StateBlock, partialDocumentsRestoreWhatTheyContainAndDefaultTheRest)
 {
     auto processor = makeProcessor();
-    processor->setStateInformation (nullptr, 0);
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
     auto block = blockWithText (header + "<ok><PARAM id=\"Mix\" value=\"0.5\"/><PARAM id=\"Delay\" value=\"abc\"/>"
                                          "<PARAM id=\"BassCut\" value=\"7\"/><PARAM id=\"Unknown\" value=\"3\"/></ok>");
     processor->setStateInformation (block.getData(), (int)block.getSize());
@@ -133,8 +137,13 @@ TEST (StateBlock, partialDocumentsRestoreWhatTheyContain)
     juce::StringArray order;
     for (auto* child : xml->getChildIterator())
         order.add (child->getStringAttribute ("id"));
-    EXPECT_EQ (order.joinIntoString (","), "Mix,Delay,BassCut,Unknown,Damper,Power")
-        << "restored children first, in document order; the unknown one is kept";
+    EXPECT_EQ (order.joinIntoString (","), "BassCut,Damper,Delay,Mix,Power");
+
+    // A document that names no parameter of this product is no state of it: nothing changes.
+    const auto before = stateOf (*processor);
+    auto foreign = blockWithText (header + "<OK><PARAM id=\"Width\" value=\"0.5\"/></OK>");
+    processor->setStateInformation (foreign.getData(), (int)foreign.getSize());
+    EXPECT_EQ (stateOf (*processor), before);
 }
 
 TEST (StateBlock, lengthFieldBoundsTheText)

@@ -34,13 +34,25 @@ ContactSheet::ContactSheet (const ArtworkSet& a, const Lettering& l) : art (a), 
 ContactSheet::EditorState ContactSheet::atDefaults (bool powerOn, float meterTravel)
 {
     EditorState state{{}, powerOn, meterTravel};
-    const Parameters::Index knobs[] = {Parameters::bassCut, Parameters::damper, Parameters::delay, Parameters::mix};
-    for (size_t k = 0; k < 4; ++k)
+    for (int well = 0; well < Parameters::numKnobs; ++well)
     {
-        const auto& parameter = Parameters::describe (knobs[k]);
-        state.knobPositions[k] = parameter.isChoice()
-                                     ? choicePosition ((int)parameter.defaultValue, parameter.numChoices)
-                                     : Parameters::knobPosition (parameter, parameter.defaultValue);
+        const auto& parameter = Parameters::knobInWell (well);
+        state.knobPositions[(size_t)well] = parameter.isChoice()
+                                                ? choicePosition ((int)parameter.defaultValue, parameter.numChoices)
+                                                : Parameters::knobPosition (parameter, parameter.defaultValue);
+    }
+    return state;
+}
+
+ContactSheet::EditorState ContactSheet::everyKnobAt (bool halfWay, bool powerOn, float meterTravel)
+{
+    EditorState state{{}, powerOn, meterTravel};
+    for (int well = 0; well < Parameters::numKnobs; ++well)
+    {
+        const auto& parameter = Parameters::knobInWell (well);
+        state.knobPositions[(size_t)well] =
+            !halfWay ? 1.0f
+                     : (parameter.isChoice() ? choicePosition (parameter.numChoices / 2, parameter.numChoices) : 0.5f);
     }
     return state;
 }
@@ -60,9 +72,9 @@ juce::Image ContactSheet::render() const
     g.fillAll (juce::Colour (0xff5a5d61));
 
     const EditorState states[] = {
-        atDefaults (true, 0.708f),                                 // a fresh instance, 0 VU
-        {{1.0f, 1.0f, 1.0f, 1.0f}, true, 1.0f},                    // everything fully up
-        {{0.5f, choicePosition (5, 10), 0.5f, 0.5f}, false, 0.0f}, // power off
+        atDefaults (true, 0.708f),       // a fresh instance, 0 VU
+        everyKnobAt (false, true, 1.0f), // everything fully up
+        everyKnobAt (true, false, 0.0f), // power off
     };
     auto y = margin;
     for (auto& state : states)
@@ -130,11 +142,10 @@ void ContactSheet::paintEditor (juce::Graphics& g, juce::Point<int> origin, cons
     g.fillRect (0, 0, panelWidth * scale, (panelHeight + footerHeight) * scale);
     g.drawImageAt (state.powerOn ? art.background : art.backgroundOff, 0, 0);
 
-    drawFrame (g, art.banner, 0, 2, toPixels ({2, panelHeight + 2, bannerWidth, bannerHeight}));
-    drawFrame (g, art.settings, 0, 2,
-               toPixels ({panelWidth - 46, panelHeight + footerHeight - 28, settingsWidth, settingsHeight}));
+    drawFrame (g, art.banner, 0, 2, toPixels (bannerButton));
+    drawFrame (g, art.settings, 0, 2, toPixels (settingsButton));
 
-    for (size_t i = 0; i < knobWells.size(); ++i)
+    for (size_t i = 0; i < std::size (knobWells); ++i)
         drawFrame (g, art.knob, stripFrame (state.knobPositions[i], knobFrames), knobFrames, toPixels (knobWells[i]));
     drawFrame (g, art.power, state.powerOn ? 1 : 0, 2, toPixels (lampSocket));
     drawFrame (g, art.needle, stripFrame (state.meterTravel, needleFrames), needleFrames, toPixels (meterWindow));

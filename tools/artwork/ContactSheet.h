@@ -2,6 +2,9 @@
 
 #include "ArtworkSet.h"
 #include "Lettering.h"
+#include "ParameterTable.h"
+
+#include <array>
 
 namespace QVT::Artwork
 {
@@ -21,12 +24,14 @@ public:
 private:
     struct EditorState
     {
-        float knobPositions[4];
+        std::array<float, Parameters::numKnobs> knobPositions; // by well
         bool powerOn;
         float meterTravel;
     };
-    /** Every knob of a fresh instance: BassCut, Damper, Delay and Mix at their defaults. */
+    /** Every knob of a fresh instance at its default. */
     static EditorState atDefaults (bool powerOn, float meterTravel);
+    /** Every knob half-way (a choice at its middle entry) or fully up. */
+    static EditorState everyKnobAt (bool halfWay, bool powerOn, float meterTravel);
 
     void paintEditor (juce::Graphics& g, juce::Point<int> origin, const EditorState& state) const;
 

@@ -22,9 +22,9 @@ struct KnobScale
     std::vector<ScaleMark> marks;
 };
 
-/** The four knob scales, left to right: bass cut, damper, pre-delay, mix. Positions come from the
-    parameters' own text laws and the knobs' travel, so a label reads what the host shows at that
-    pointer angle. */
+/** The knob scales, one per well from the left, each made from its parameter's row: the name as
+    title, the unit, and marks by the law. Positions come from the parameters' own laws and the
+    knobs' travel, so a label reads what the host shows at that pointer angle. */
 std::vector<KnobScale> makeKnobScales();
 
 /** Position at which a knob of 101 frames shows choice entry k of n (its frame, truncated). */

@@ -4,8 +4,40 @@
 
 namespace nimbrel::manual
 {
+namespace
+{
+/** A value as the panel shows it: a choice's entry, a continuous value's text. */
+juce::String shown (const QVT::Parameters::Description& parameter, float normalised)
+{
+    if (parameter.isChoice())
+        return parameter.choices[(size_t)juce::roundToInt (normalised * (float)(parameter.numChoices - 1))];
+    return QVT::Parameters::valueToText (parameter, normalised);
+}
+
+juce::String controlList()
+{
+    juce::String md = "| Control | Parameter | Range | Default | What it does |\n|---|---|---|---|---|\n";
+    for (const auto& parameter : QVT::Parameters::table)
+    {
+        const auto range = parameter.isSwitch ? shown (parameter, 0.0f) + ", " + shown (parameter, 1.0f)
+                                              : shown (parameter, 0.0f) + " … " + shown (parameter, 1.0f);
+        const auto steps = parameter.isChoice() && !parameter.isSwitch
+                               ? " (" + juce::String (parameter.numChoices) + " steps)"
+                               : juce::String();
+        md << "| " << parameter.name << (parameter.hasKnob() ? " knob" : " lamp") << " | " << parameter.id << " | "
+           << range << steps << " | " << shown (parameter, parameter.defaultNormalised()) << " | " << parameter.help
+           << " |\n";
+    }
+    return md + "\n: The controls, in the order the host lists them.\n";
+}
+} // namespace
+
 juce::String writeControlTables (const juce::File& folder)
 {
+    if (const auto list = folder.getChildFile ("control-list.md");
+        !list.replaceWithText (controlList(), false, false, "\n"))
+        return "cannot write " + list.getFullPathName();
+
     // One column per continuous parameter at each host value, and for a knob that turns by a
     // curve of its own, one more at each share of the knob's turn.
     juce::String md;

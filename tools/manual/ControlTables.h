@@ -4,9 +4,10 @@
 
 namespace nimbrel::manual
 {
-/** Writes controls.md into `folder`: what the host and the editor show for the continuous controls
-    at every tenth of their travel, made by the parameters' own text functions. An empty string or
-    the reason it failed. */
+/** Writes into `folder` control-list.md, the controls with their parameters, ranges, defaults and
+    what they do, and controls.md, what the host and the editor show for the continuous controls
+    at every tenth of their travel: both from the parameter table and its text functions. An empty
+    string or the reason it failed. */
 [[nodiscard]] juce::String writeControlTables (const juce::File& folder);
 
 } // namespace nimbrel::manual

@@ -10,9 +10,9 @@ namespace nimbrel::manual
 namespace
 {
 /** What a program makes a control show; "kept" for a parameter it leaves alone. */
-juce::String shown (const QVT::Programs::Program& program, QVT::Parameters::Index index)
+juce::String shown (const QVT::Program& program, QVT::Parameters::Index index)
 {
-    if (index >= program.numValues)
+    if (!program.setsParameter (index))
         return "kept";
     const auto& parameter = QVT::Parameters::describe (index);
     const auto value = program.values[(size_t)index];
@@ -25,15 +25,23 @@ juce::String shown (const QVT::Programs::Program& program, QVT::Parameters::Inde
 
 juce::String writeProgramTable (const juce::File& folder)
 {
-    using namespace QVT::Parameters;
-    juce::String md;
-    md << "| Program | Power | Bass Cut | Damper | Pre-Delay | Mix | For |\n"
-       // Column widths follow the dashes: the description gets the room.
-       << "|:-----------------|:-----:|---------:|------:|----------:|------:|:----------------------------|\n";
+    juce::String md, rule;
+    md << "| Program |";
+    // Column widths follow the dashes: the description gets the room.
+    rule << "|:-----------------|";
+    for (const auto& parameter : QVT::Parameters::table)
+    {
+        md << " " << parameter.name << " |";
+        rule << (parameter.isSwitch ? ":-----:|" : "---------:|");
+    }
+    md << " For |\n" << rule << ":----------------------------|\n";
     for (const auto& program : QVT::Programs::all())
-        md << "| **" << program.name << "** | " << shown (program, power) << " | " << shown (program, bassCut) << " | "
-           << shown (program, damper) << " | " << shown (program, delay) << " | " << shown (program, mix) << " | "
-           << program.purpose << " |\n";
+    {
+        md << "| **" << program.name << "** |";
+        for (const auto& parameter : QVT::Parameters::table)
+            md << " " << shown (program, parameter.index) << " |";
+        md << " " << program.purpose << " |\n";
+    }
     md << "\n: The factory programs, in the order hosts number them, as the panel shows them.\n";
 
     const auto file = folder.getChildFile ("programs.md");

@@ -51,14 +51,22 @@ const std::vector<Option>& optionsFor (Command command)
                                         {"bits", OptionKind::bits}});
         return options;
     }();
-    // An impulse response is always the wet signal with the power on.
-    static const std::vector<Option> ir{
-        parameterOption (Parameters::damper), parameterOption (Parameters::bassCut),
-        parameterOption (Parameters::delay),  {"program", OptionKind::program},
-        {"rate", OptionKind::rate},           {"tail", OptionKind::tail},
-        {"bits", OptionKind::bits},           {"block", OptionKind::block},
-        {"plot", OptionKind::plot},
-    };
+    // An impulse response is always the wet signal with the power on: it takes the parameters
+    // that shape the sound.
+    static const std::vector<Option> ir = []
+    {
+        std::vector<Option> options;
+        for (const auto& parameter : Parameters::table)
+            if (parameter.role == Parameters::Role::sound)
+                options.push_back (parameterOption (parameter.index));
+        options.insert (options.end(), {{"program", OptionKind::program},
+                                        {"rate", OptionKind::rate},
+                                        {"tail", OptionKind::tail},
+                                        {"bits", OptionKind::bits},
+                                        {"block", OptionKind::block},
+                                        {"plot", OptionKind::plot}});
+        return options;
+    }();
     static const std::vector<Option> none;
 
     switch (command)

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "FactoryBank.h"
+#include "ParameterTable.h"
 
 namespace QVT::Cli
 {
@@ -30,12 +31,7 @@ and writes OUT; the type of OUT follows its extension (.wav, .aif/.aiff, .flac).
 gives stereo output. OUT is IN's length plus the tail.
 
 Parameters, in the units the plug-in shows (the unit may be typed or left out):
-  --power on|off        the reverb's power switch (default on)
-  --bass-cut HZ         high-pass corner on the reverb input, 10 to 1000 Hz (default 109)
-  --damper N            plate decay time, 1 (470 ms) to 10 (6.5 s) (default 5)
-  --delay MS            pre-delay, 0 to 500 ms (default 0)
-  --mix PERCENT         wet share of the output, 0 to 100 % (default 16.6)
-  --state FILE          load a saved NIMBREL state block first; the options above override it
+%PARAMETERS%  --state FILE          load a saved NIMBREL state block first; the options above override it
   --program NAME        start from a factory program (after --state; the options above
                         override it); the programs leave Mix alone, except "Default"
 
@@ -73,10 +69,7 @@ Writes the stereo impulse response of the reverb's wet path (mix 100 %, power on
 setting, starting at the impulse.
 
 Options:
-  --damper N            plate decay time, 1 to 10 (default 5)
-  --bass-cut HZ         high-pass corner on the reverb input, 10 to 1000 Hz (default 109)
-  --delay MS            pre-delay, 0 to 500 ms (default 0)
-  --program NAME        start from a factory program; the options above override it
+%SOUND%  --program NAME        start from a factory program; the options above override it
   --rate HZ             sample rate, 8000 to 192000 (default 48000)
   --tail SECONDS        length (default: until the response has fallen below -90 dB)
   --bits 16|24|32f      sample format (default 24)
@@ -86,6 +79,35 @@ Options:
 Example:
   nimbrel ir plate-d10.wav --damper 10 --rate 96000 --bits 32f --plot plate-d10.png
 )";
+
+/** One option's line: "  --bass-cut HZ         high-pass corner ..., 10 to 1000 Hz (default 109)". */
+juce::String optionLine (const Parameters::Description& parameter)
+{
+    const juce::String unit (parameter.unit);
+    const auto argument = parameter.isSwitch     ? juce::String ("on|off")
+                          : parameter.isChoice() ? juce::String ("N")
+                          : unit == "%"          ? juce::String ("PERCENT")
+                                                 : unit.toUpperCase();
+    const auto range = Parameters::plainRange (parameter);
+    const auto defaultPlain = Parameters::toPlain (parameter, parameter.defaultNormalised());
+    juce::String text (parameter.help);
+    if (parameter.isSwitch)
+        text << " (default " << juce::String (parameter.choices[(size_t)defaultPlain]).toLowerCase() << ")";
+    else
+        text << ", " << juce::String (range.minimum) << " to " << juce::String (range.maximum)
+             << (unit.isEmpty() ? "" : " ") << unit << " (default " << juce::String (defaultPlain) << ")";
+    return ("  --" + juce::String (parameter.option) + " " + argument).paddedRight (' ', 24) + text + "\n";
+}
+
+/** The option lines of the parameters, or of those that shape the sound. */
+juce::String parameterOptions (bool soundOnly)
+{
+    juce::String text;
+    for (const auto& parameter : Parameters::table)
+        if (!soundOnly || parameter.role == Parameters::Role::sound)
+            text << optionLine (parameter);
+    return text;
+}
 
 /** The factory programs' names for --program, one per line, with what each is for. */
 juce::String programList()
@@ -100,11 +122,11 @@ juce::String programList()
 juce::String helpText (const juce::String& topic)
 {
     if (topic == "render")
-        return render + programList();
+        return juce::String (render).replace ("%PARAMETERS%", parameterOptions (false)) + programList();
     if (topic == "demo")
         return demo;
     if (topic == "ir")
-        return ir + programList();
+        return juce::String (ir).replace ("%SOUND%", parameterOptions (true)) + programList();
     return overview + programList();
 }
 
