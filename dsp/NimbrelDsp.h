@@ -75,10 +75,9 @@ public:
     /** The tail convolvers' partition layout for a rate and block size: the one with the fewest
         operations for the longest tail (PartitionModel) among those whose late partitions are at
         most 8192 samples long, or 16384 for blocks above 2048 (8192 would leave the late work too
-        few steps to spread over). Every slot keeps buffers of a few late partitions and spectra
-        of its own for the windows where its input differs, all growing with the partition: at
-        1024-sample blocks, partitions of 16384 would save an eighth of the operations and cost
-        each instance 5.8 MB more. Any thread. */
+        few steps to spread over). The slots' spectra for the windows where their input differs,
+        the fronts' input histories and the shared output rings all grow with the partition, so
+        a longer one would save few operations for much memory per instance. Any thread. */
     static fftconvolver::PartitionModel::Layout tailLayoutFor (double sampleRate, int blockSize);
 
     /** Tests: the slot that sounds the selected tail; it changes when a damper switch happens. */

@@ -10,8 +10,8 @@
 namespace QVT
 {
 /** The plate's responses at one host rate, converted and transformed for one convolver layout:
-    each tail once (mono), and the two channels' early reflections, which the engine applies to a
-    slot's tail output. The early reflections and the tail are linear and time-invariant, so
+    each tail once (mono), and the two channels' early reflections, which the engine applies to the
+    sounding slots' summed tail output. The early reflections and the tail are linear and time-invariant, so
     their order does not change the sound, and the long part is stored and convolved once for both
     channels. Immutable: every slot and engine at that rate and layout reads the same spectra. */
 struct PlateTails
