@@ -1,4 +1,5 @@
 #include "ImpulseResponses.h"
+#include "StoredManifest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,6 @@ bool allFinite (QVT::IR::Table t)
 struct RateLevels
 {
     int rate;
-    size_t lengths[QVT::IR::numTails];
     double peakLow, peakHigh;
     double firstEnergy, lastEnergy;
     size_t earlyLength;
@@ -42,26 +42,33 @@ struct RateLevels
 };
 
 const RateLevels rates[] = {
-    {44100,
-     {41663, 133630, 189667, 202893, 249518, 256126, 287874, 329488, 372452, 396854},
-     0.8912,
-     0.8914,
-     120.0,
-     1320.0,
-     4410,
-     {1.2, 0.85}},
-    {48000,
-     {45344, 145445, 206429, 220825, 271569, 278762, 313320, 358609, 405378, 480033},
-     0.758,
-     0.775,
-     94.0,
-     1018.0,
-     4800,
-     {1.28, 0.74}},
+    {44100, 0.8912, 0.8914, 120.0, 1320.0, 4410, {1.2, 0.85}},
+    {48000, 0.758, 0.775, 94.0, 1018.0, 4800, {1.28, 0.74}},
 };
 } // namespace
 
-TEST (StoredTables, tailsHaveTheirLengthsLevelsAndRisingEnergy)
+// The header and the embedded data are generated from the list: every table it names is there,
+// at its rate and place, with its length and decay.
+TEST (StoredTables, holdEveryListedTableWithItsLength)
+{
+    const auto& manifest = storedManifest();
+    ASSERT_EQ (QVT::IR::numTails, (int)manifest.tails.size());
+    for (const auto& target : manifest.tables())
+    {
+        SCOPED_TRACE (target.name);
+        const bool isTail = target.tailIndex >= 0;
+        const auto t = isTail ? QVT::IR::tail (target.sampleRate, target.tailIndex)
+                              : QVT::IR::earlyReflections (target.sampleRate, 0);
+        ASSERT_NE (t.data, nullptr);
+        EXPECT_EQ (t.length, (size_t)target.length);
+        if (isTail)
+        {
+            EXPECT_EQ (QVT::IR::tailDecayMilliseconds (target.tailIndex) / 1000.0, target.decaySeconds);
+        }
+    }
+}
+
+TEST (StoredTables, tailsHaveTheirLevelsAndRisingEnergy)
 {
     for (const auto& r : rates)
     {
@@ -72,7 +79,6 @@ TEST (StoredTables, tailsHaveTheirLengthsLevelsAndRisingEnergy)
             SCOPED_TRACE (testing::Message() << r.rate << " Hz, tail " << i);
             const auto t = QVT::IR::tail (r.rate, i);
             ASSERT_NE (t.data, nullptr);
-            ASSERT_EQ (t.length, r.lengths[i]);
             EXPECT_EQ (t.data[0], 0.0f);
             EXPECT_TRUE (allFinite (t));
 
