@@ -36,7 +36,7 @@ struct RateLevels
 {
     int rate;
     double peakLow, peakHigh;
-    double firstEnergy, lastEnergy;
+    double energyAt470ms, energyAt6500ms; // the tails' level points
     size_t earlyLength;
     double earlyEnergy[2];
 };
@@ -86,18 +86,18 @@ TEST (StoredTables, tailsHaveTheirLevelsAndRisingEnergy)
             EXPECT_GE (l.peak, r.peakLow);
             EXPECT_LE (l.peak, r.peakHigh);
             EXPECT_GT (l.energy, previousEnergy);
-            if (i == 0)
+            if (QVT::IR::tailDecayMilliseconds (i) == 470)
             {
-                EXPECT_NEAR (l.energy, r.firstEnergy, 0.1 * r.firstEnergy);
+                EXPECT_NEAR (l.energy, r.energyAt470ms, 0.1 * r.energyAt470ms);
             }
-            if (i == QVT::IR::numTails - 1)
+            if (QVT::IR::tailDecayMilliseconds (i) == 6500)
             {
-                EXPECT_NEAR (l.energy, r.lastEnergy, 0.1 * r.lastEnergy);
+                EXPECT_NEAR (l.energy, r.energyAt6500ms, 0.1 * r.energyAt6500ms);
             }
             previousEnergy = l.energy;
             longest = std::max (longest, t.length);
         }
-        // The engine sizes every tail convolver on tail 9.
+        // The engine sizes every tail convolver on the last tail.
         EXPECT_EQ (QVT::IR::tail (r.rate, QVT::IR::numTails - 1).length, longest);
     }
 }
