@@ -6,6 +6,7 @@
 #include "ParameterTable.h"
 #include "PartitionModel.h"
 #include "PlateTailStore.h"
+#include "ir/ImpulseResponses.h"
 #include "LateOutputRing.h"
 #include "MultiStageConvolver.h"
 
@@ -90,7 +91,10 @@ public:
     const PlateTails* getPlateTails() const noexcept { return plateTails.get(); }
 
     static constexpr int numSlots = 10;
-    static constexpr int numTails = 10;
+    /** One stored tail per damper position. */
+    static constexpr int numTails = IR::numTails;
+    static_assert (numTails == Parameters::describe (Parameters::damper).numChoices,
+                   "the damper needs one choice per stored tail (dsp/ir/PlateResponses.txt)");
 
 private:
     //==============================================================================

@@ -113,7 +113,7 @@ struct Rig
 /** Seconds that one multi-stage convolver with the longest tail takes for a second of audio. */
 double referenceSeconds (int block)
 {
-    const auto tail = QVT::IR::tail (48000, 9);
+    const auto tail = QVT::IR::tail (48000, QVT::IR::numTails - 1);
     fftconvolver::MultiStageConvolver convolver;
     const size_t head = std::max<size_t> (1, (size_t)block);
     size_t h = 1;
@@ -304,7 +304,7 @@ void partitionModel (benchmark::State& state)
 {
     namespace model = fftconvolver::PartitionModel;
     const auto head = (size_t)state.range (0);
-    const size_t length = QVT::IR::tail (48000, 9).length;
+    const size_t length = QVT::IR::tail (48000, QVT::IR::numTails - 1).length;
     const auto layout = QVT::NimbrelDsp::tailLayoutFor (48000.0, (int)head);
     const double chosenFlops = model::layoutFlops (head, layout.frontBlocks, layout.lateBlock, length);
     // The former engine: three stages, the late partition length with the fewest flops for the

@@ -56,7 +56,8 @@ double conversion (double rate)
     const double start = processCpuSeconds();
     for (int t = 0; t < QVT::IR::numTails + 2; ++t)
     {
-        const auto table = t < QVT::IR::numTails ? QVT::IR::tail (base, t) : QVT::IR::earlyReflections (base, t - 10);
+        const auto table =
+            t < QVT::IR::numTails ? QVT::IR::tail (base, t) : QVT::IR::earlyReflections (base, t - QVT::IR::numTails);
         std::vector<float> response (table.data, table.data + table.length);
         resampler.convert (response, choice);
         samples += response.size();

@@ -36,7 +36,7 @@ using Schedule = fftconvolver::MultiStageConvolver::Schedule;
 
 constexpr double rate = 48000.0;
 constexpr int audioSecond = 48000;
-constexpr int longestTail = 9; // damper 10
+constexpr int longestTail = QVT::IR::numTails - 1; // the last damper position
 
 double nowNs (clockid_t clock)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlateResponseTables.h" // generated from PlateResponses.txt: the tables, their decays and lengths
+
 #include <cstddef>
 
 /** The plate responses built into the program, produced by tools/irgen at build time.
@@ -7,14 +9,6 @@
     The early-reflection tables are planar stereo: the left channel, then the right. */
 extern "C"
 {
-    extern const float Tail_44100_470ms_IR[], Tail_44100_1100ms_IR[], Tail_44100_1800ms_IR[], Tail_44100_2480ms_IR[],
-        Tail_44100_3150ms_IR[], Tail_44100_3820ms_IR[], Tail_44100_4500ms_IR[], Tail_44100_5160ms_IR[],
-        Tail_44100_5830ms_IR[], Tail_44100_6500ms_IR[];
-    extern const float Tail_48000_470ms_IR[], Tail_48000_1100ms_IR[], Tail_48000_1800ms_IR[], Tail_48000_2480ms_IR[],
-        Tail_48000_3150ms_IR[], Tail_48000_3820ms_IR[], Tail_48000_4500ms_IR[], Tail_48000_5160ms_IR[],
-        Tail_48000_5830ms_IR[], Tail_48000_6500ms_IR[];
-    extern const float ER_44100_IR[], ER_48000_IR[];
-
     /** {unit-gain channel selector (0: left, else right), attenuation of the other channel in dB}. */
     extern const float gainCorrect[2];
 }
@@ -29,12 +23,24 @@ struct Table
 };
 
 /** Number of plate tails, one per damper position, shortest decay first. */
-constexpr int numTails = 10;
+constexpr int numTails = stored::numTails;
+
+/** The engine sizes every tail convolver on the last tail and later loads the others into them,
+    which must never need more room. */
+constexpr bool lastTailIsLongest()
+{
+    for (int r = 0; r < stored::numRates; ++r)
+        for (int i = 0; i < numTails; ++i)
+            if (stored::tailLengths[r][i] > stored::tailLengths[r][numTails - 1])
+                return false;
+    return true;
+}
+static_assert (lastTailIsLongest(), "at each stored rate the last tail must be the longest");
 
 /** Decay time in milliseconds that tail index carries in its name (470 ... 6500). */
 int tailDecayMilliseconds (int index);
 
-/** Mono tail `index` (0..9) stored for baseRate 44100 or 48000. Any thread; no allocation. */
+/** Mono tail `index` (0 .. numTails - 1) stored for baseRate 44100 or 48000. Any thread; no allocation. */
 Table tail (int baseRate, int index);
 
 /** One 100 ms channel (0 = left, 1 = right) of the early reflections stored for baseRate. */

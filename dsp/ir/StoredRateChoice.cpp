@@ -1,11 +1,16 @@
 #include "StoredRateChoice.h"
 
+#include "ImpulseResponses.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace QVT
 {
+static_assert (IR::stored::numRates == 2 && IR::stored::rates[0] == 44100 && IR::stored::rates[1] == 48000,
+               "the choice below is between responses stored for 44100 and 48000 Hz");
+
 namespace
 {
 constexpr int maxFactor = 640;            // room in the resampler's coefficient tables

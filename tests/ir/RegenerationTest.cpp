@@ -1,6 +1,6 @@
 #include "ImpulseResponses.h"
 #include "ResponseGenerator.h"
-#include "TableSet.h"
+#include "StoredManifest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 TEST (Regeneration, reproducesTheEmbeddedTablesBitForBitWithGentlePeakShaping)
 {
     using nimbrel::irgen::ResponseGenerator;
-    for (const auto& target : nimbrel::irgen::allTables())
+    for (const auto& target : storedManifest().tables())
     {
         if (target.name != "Tail_44100_470ms_IR" && target.name != "Tail_48000_1100ms_IR" &&
             target.name != "ER_48000_IR")

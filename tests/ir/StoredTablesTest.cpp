@@ -1,4 +1,5 @@
 #include "ImpulseResponses.h"
+#include "StoredManifest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,34 +35,40 @@ bool allFinite (QVT::IR::Table t)
 struct RateLevels
 {
     int rate;
-    size_t lengths[QVT::IR::numTails];
     double peakLow, peakHigh;
-    double firstEnergy, lastEnergy;
+    double energyAt470ms, energyAt6500ms; // the tails' level points
     size_t earlyLength;
     double earlyEnergy[2];
 };
 
 const RateLevels rates[] = {
-    {44100,
-     {41663, 133630, 189667, 202893, 249518, 256126, 287874, 329488, 372452, 396854},
-     0.8912,
-     0.8914,
-     120.0,
-     1320.0,
-     4410,
-     {1.2, 0.85}},
-    {48000,
-     {45344, 145445, 206429, 220825, 271569, 278762, 313320, 358609, 405378, 480033},
-     0.758,
-     0.775,
-     94.0,
-     1018.0,
-     4800,
-     {1.28, 0.74}},
+    {44100, 0.8912, 0.8914, 120.0, 1320.0, 4410, {1.2, 0.85}},
+    {48000, 0.758, 0.775, 94.0, 1018.0, 4800, {1.28, 0.74}},
 };
 } // namespace
 
-TEST (StoredTables, tailsHaveTheirLengthsLevelsAndRisingEnergy)
+// The header and the embedded data are generated from the list: every table it names is there,
+// at its rate and place, with its length and decay.
+TEST (StoredTables, holdEveryListedTableWithItsLength)
+{
+    const auto& manifest = storedManifest();
+    ASSERT_EQ (QVT::IR::numTails, (int)manifest.tails.size());
+    for (const auto& target : manifest.tables())
+    {
+        SCOPED_TRACE (target.name);
+        const bool isTail = target.tailIndex >= 0;
+        const auto t = isTail ? QVT::IR::tail (target.sampleRate, target.tailIndex)
+                              : QVT::IR::earlyReflections (target.sampleRate, 0);
+        ASSERT_NE (t.data, nullptr);
+        EXPECT_EQ (t.length, (size_t)target.length);
+        if (isTail)
+        {
+            EXPECT_EQ (QVT::IR::tailDecayMilliseconds (target.tailIndex) / 1000.0, target.decaySeconds);
+        }
+    }
+}
+
+TEST (StoredTables, tailsHaveTheirLevelsAndRisingEnergy)
 {
     for (const auto& r : rates)
     {
@@ -72,7 +79,6 @@ TEST (StoredTables, tailsHaveTheirLengthsLevelsAndRisingEnergy)
             SCOPED_TRACE (testing::Message() << r.rate << " Hz, tail " << i);
             const auto t = QVT::IR::tail (r.rate, i);
             ASSERT_NE (t.data, nullptr);
-            ASSERT_EQ (t.length, r.lengths[i]);
             EXPECT_EQ (t.data[0], 0.0f);
             EXPECT_TRUE (allFinite (t));
 
@@ -80,18 +86,18 @@ TEST (StoredTables, tailsHaveTheirLengthsLevelsAndRisingEnergy)
             EXPECT_GE (l.peak, r.peakLow);
             EXPECT_LE (l.peak, r.peakHigh);
             EXPECT_GT (l.energy, previousEnergy);
-            if (i == 0)
+            if (QVT::IR::tailDecayMilliseconds (i) == 470)
             {
-                EXPECT_NEAR (l.energy, r.firstEnergy, 0.1 * r.firstEnergy);
+                EXPECT_NEAR (l.energy, r.energyAt470ms, 0.1 * r.energyAt470ms);
             }
-            if (i == QVT::IR::numTails - 1)
+            if (QVT::IR::tailDecayMilliseconds (i) == 6500)
             {
-                EXPECT_NEAR (l.energy, r.lastEnergy, 0.1 * r.lastEnergy);
+                EXPECT_NEAR (l.energy, r.energyAt6500ms, 0.1 * r.energyAt6500ms);
             }
             previousEnergy = l.energy;
             longest = std::max (longest, t.length);
         }
-        // The engine sizes every tail convolver on tail 9.
+        // The engine sizes every tail convolver on the last tail.
         EXPECT_EQ (QVT::IR::tail (r.rate, QVT::IR::numTails - 1).length, longest);
     }
 }

@@ -62,7 +62,7 @@ juce::String writeDamperFigures (const juce::File& folder)
     // The control's name as the panel and the host show it.
     const juce::String name = QVT::Parameters::describe (QVT::Parameters::damper).id;
     juce::String table, pages;
-    for (int damper = 1; damper <= 10; ++damper)
+    for (int damper = 1; damper <= QVT::Parameters::describe (QVT::Parameters::damper).numChoices; ++damper)
     {
         auto outcome = renderResponse (damper);
         if (outcome.error.isNotEmpty())

@@ -1,14 +1,15 @@
 #include "TailLength.h"
 
+#include "ir/ImpulseResponses.h"
+
 #include <algorithm>
 
 namespace QVT::Cli
 {
 double damperDecaySeconds (int damperIndex) noexcept
 {
-    // The decay times the ten plate responses are made for.
-    static constexpr double decay[] = {0.47, 1.1, 1.8, 2.48, 3.15, 3.82, 4.5, 5.16, 5.83, 6.5};
-    return decay[std::clamp (damperIndex, 0, 9)];
+    // The decay time the damper's plate response is made for.
+    return IR::tailDecayMilliseconds (std::clamp (damperIndex, 0, IR::numTails - 1)) / 1000.0;
 }
 
 double defaultTailSeconds (int damperIndex, double preDelayMilliseconds) noexcept
