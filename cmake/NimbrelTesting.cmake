@@ -16,9 +16,8 @@ target_link_libraries(nimbrel_test_support PUBLIC GTest::gtest)
 # Every test executable labelled "threads", so the ThreadSanitizer run builds only what it runs.
 add_custom_target(nimbrel_threads_tests)
 
-add_library(nimbrel_juce_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp
-                                          ${CMAKE_SOURCE_DIR}/tests/common/PrivateHome.cpp)
-target_link_libraries(nimbrel_juce_test_main PUBLIC nimbrel_juce GTest::gtest)
+add_library(nimbrel_juce_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/JuceTestMain.cpp)
+target_link_libraries(nimbrel_juce_test_main PUBLIC nimbrel_juce nimbrel_private_home GTest::gtest)
 target_include_directories(nimbrel_juce_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/common)
 
 function(nimbrel_add_gtest name)

@@ -37,7 +37,6 @@ public:
     bool build (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, size_t frontBlocks = 0);
 
     size_t length() const noexcept { return responseLength; }
-    size_t bytes() const noexcept { return head.bytes() + late.bytes() + (front != nullptr ? front->bytes() : 0); }
 
     ResponseSpectra head, late;
     std::unique_ptr<MultiStageSpectra> front;
@@ -170,7 +169,6 @@ public:
 
     /** Selects the late-stage schedule; may be changed between process calls. */
     void setSchedule (Schedule newSchedule);
-    Schedule getSchedule() const noexcept { return schedule; }
 
 private:
     size_t headBlockSize = 0;

@@ -27,7 +27,6 @@ public:
     size_t blockSize() const noexcept { return blockLength; }
     size_t partitions() const noexcept { return count; }
     const float* data() const noexcept { return spectra.data(); }
-    size_t bytes() const noexcept { return spectra.size() * sizeof (float); }
 
 private:
     size_t blockLength = 0;

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-/*  The loops of StockhamFFT, written with explicit four-double vectors. Complex points are held
+/*  The loops of AudioFFT, written with explicit four-double vectors. Complex points are held
     in blocks of four: block b carries the real parts of points 4b … 4b + 3, then their imaginary
     parts, so that one cache line holds both halves of four points and every loop moves whole
     vectors. A buffer of m points therefore holds 2m doubles. */

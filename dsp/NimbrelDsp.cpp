@@ -123,7 +123,7 @@ TapRun tapRunAt (int write, int delay, size_t remaining, int size)
 }
 } // namespace
 
-NimbrelDsp::NimbrelDsp() : preDelayLine (std::make_unique<DSP::CircularBuffer>()) {}
+NimbrelDsp::NimbrelDsp() = default;
 
 NimbrelDsp::~NimbrelDsp() = default;
 
@@ -178,10 +178,10 @@ bool NimbrelDsp::rebuild (double newSampleRate, int newBlockSize, int inputs, in
 
     // The longest pre-delay, and the sample after it that the interpolation reads.
     const int preDelayRoom = (int)(Parameters::delayMilliseconds (1.0f) * sampleRate / 1000.0) + 2;
-    // Two channels whatever the layout: the output stage runs both side by side.
-    auto* line = preDelayLine->realloc (2, preDelayRoom);
-    preDelayLine.release(); // now owned by its successor as the predecessor
-    preDelayLine.reset (line);
+    // Two channels whatever the layout: the output stage runs both side by side. Assigning a new
+    // ring frees the old one.
+    for (auto& ring : preDelayRings)
+        ring = std::vector<double> ((size_t)preDelayRoom);
 
     wetSections = {FilterDesign::wetLowShelfCut (sampleRate), FilterDesign::wetPeakDip (sampleRate),
                    FilterDesign::wetHighShelf (sampleRate)};
@@ -312,7 +312,9 @@ void NimbrelDsp::resetRunningState()
     powerGain = powerTarget;
     preDelay = preDelayTarget;
     mix = mixTarget;
-    preDelayLine->clear();
+    for (auto& ring : preDelayRings)
+        std::fill (ring.begin(), ring.end(), 0.0);
+    preDelayWrite = 0;
     meterValue = 0.0;
     bassCutState = {};
     for (auto& states : wetStates)
@@ -443,7 +445,7 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
     if (n == 0)
     {
         processConvolver (0, 0, numReverbChannels);
-        advanceDelayCounter (0);
+        advanceDamperWait (0);
         return;
     }
 
@@ -481,7 +483,7 @@ void NimbrelDsp::processBlock (int n, int offset, const Sample* const* inputs, S
         meterSilence (length);
     }
 
-    advanceDelayCounter (n);
+    advanceDamperWait (n);
 }
 
 template <typename Sample>
@@ -559,8 +561,8 @@ void NimbrelDsp::renderOutput (size_t numSamples, size_t offset, size_t delaySte
     const Pair wetGains = {channelWetGains[0], channelWetGains[1]};
     const double wetRateGain = rateGain;
 
-    DSP::CircularBuffer& line = *preDelayLine;
-    double* ring[2] = {line.data[0], line.data[1]};
+    double* ring[2] = {preDelayRings[0].data(), preDelayRings[1].data()};
+    const auto ringSize = (int)preDelayRings[0].size();
 
     // Without pre-delay the nearer tap is the sample just written: taken from the register, the
     // filters' output need not wait for the store.
@@ -599,13 +601,13 @@ void NimbrelDsp::renderOutput (size_t numSamples, size_t offset, size_t delaySte
         level = meter.processDirect (louder, meterMemory, 0.0, 1.0);
     };
 
-    int write = line.writePositions[0];
+    int write = preDelayWrite;
     for (size_t i = 0; i < numSamples;)
     {
         const auto delaySamples = (int)smoothedDelay[i];
         const double fraction = smoothedDelay[i] - delaySamples;
         const size_t steady = i >= delaySteadyFrom ? numSamples - i : 1;
-        const auto run = tapRunAt (write, delaySamples, steady, line.size);
+        const auto run = tapRunAt (write, delaySamples, steady, ringSize);
         if (delaySamples == 0)
             for (size_t j = 0; j < run.length; ++j)
                 renderSample (std::true_type{}, i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j, fraction);
@@ -614,11 +616,11 @@ void NimbrelDsp::renderOutput (size_t numSamples, size_t offset, size_t delaySte
                 renderSample (std::false_type{}, i + j, write + (int)j, run.tapA + (int)j, run.tapB + (int)j, fraction);
         i += run.length;
         write += (int)run.length;
-        if (write == line.size)
+        if (write == ringSize)
             write = 0;
     }
 
-    line.writePositions[0] = line.writePositions[1] = write;
+    preDelayWrite = write;
     for (size_t s = 0; s < states.size(); ++s)
         for (size_t ch = 0; ch < 2; ++ch)
             wetStates[ch][s] = {states[s].s1[ch], states[s].s2[ch]};
@@ -730,7 +732,7 @@ void NimbrelDsp::loadPendingTail()
     pendingUpdate = false;
 }
 
-void NimbrelDsp::advanceDelayCounter (int numSamples)
+void NimbrelDsp::advanceDamperWait (int numSamples)
 {
     // The wait counts samples, so blocks of any size end it at the same time; process() ends a
     // block where the wait ends. An empty block carries no time.

@@ -2,7 +2,6 @@
 
 #include "BaseDsp.h"
 #include "Biquad.h"
-#include "CircularBuffer.h"
 #include "ParameterTable.h"
 #include "PartitionModel.h"
 #include "PlateTailStore.h"
@@ -130,7 +129,8 @@ private:
     bool currentFadesIn() const noexcept { return outputFadePosition[0] < sampleRate; }
     /** A replaced slot's input from `position` on; out may be input. */
     void fadeInput (double position, const float* input, float* out, size_t numSamples) const noexcept;
-    void advanceDelayCounter (int numSamples);
+    /** Counts a host change's wait down by a block's samples; switches the damper when it ends. */
+    void advanceDamperWait (int numSamples);
     void loadInPlace (int tail);
     bool valuesHoldAtOnce() const noexcept { return inPreparation || (restoring && silentSlots); }
     float inputFadeGain (double position) const noexcept;
@@ -183,7 +183,9 @@ private:
     std::shared_ptr<const PlateTails> plateTails; // released only while preparing or destroyed
     size_t longestTail = 0;
 
-    std::unique_ptr<DSP::CircularBuffer> preDelayLine;
+    // The pre-delay line, per channel: the longest pre-delay and the sample after it.
+    std::array<std::vector<double>, 2> preDelayRings;
+    int preDelayWrite = 0; // where the next sample goes, in both rings
     Biquad bassCutFilter;
     Biquad::TransposedState bassCutState;
     std::array<Biquad, 3> wetSections;

@@ -110,7 +110,6 @@ void BaseProcessor::updateParameters() noexcept
         {
             lastSentValues[i] = value;
             dsp->parameterChanged (i, value);
-            parameterChanged (i, value);
         }
     }
     resendAllParameters = false;

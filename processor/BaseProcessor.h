@@ -55,8 +55,6 @@ public:
 
     /** Creates the product's parameters; called once by the creation function. */
     virtual void createParameters() = 0;
-    /** Audio thread: called after the engine received a parameter change. */
-    virtual void parameterChanged (int /*index*/, float /*value*/) {}
     /** Fills the factory program table; called once by the creation function. */
     virtual void createPresets() {}
     /** The program at an index, clamped as setCurrentProgram clamps it; an empty program when
