@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <thread>
@@ -98,12 +99,21 @@ std::string threadNames()
     return names;
 }
 
+/** Resident memory once the allocator has handed its free pages back: the C library keeps what
+    the cycles' threads freed in arenas of their own, which would otherwise read as growth. */
 double residentMegabytes()
 {
+    malloc_trim (0);
     std::ifstream statm ("/proc/self/statm");
     long size = 0, resident = 0;
     statm >> size >> resident;
     return (double)resident * (double)sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+double heapInUseMegabytes()
+{
+    const auto info = mallinfo2();
+    return (double)(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 /** The first block a fresh instance plays for an impulse at its first sample, computed in-process
@@ -407,6 +417,10 @@ struct HostTimer : juce::Timer
 // One scenario, many asserts: the cycles only mean something together.
 TEST (LifecycleTorture, aHostPaysNothingForAThousandLivesOfThePlugin)
 {
+    // One malloc arena for the whole process. With one per thread, the C library keeps what each
+    // cycle's short-lived threads freed: resident memory then grew by tens of MB over a few hundred
+    // cycles while the memory in use stayed flat (mallinfo2), which would hide a real leak.
+    mallopt (M_ARENA_MAX, 1);
     HostTimer hostTimer;
     hostTimer.startTimer (1);
     pumpMessages (20);
@@ -417,19 +431,22 @@ TEST (LifecycleTorture, aHostPaysNothingForAThousandLivesOfThePlugin)
     Torture torture (findings);
     const int cycles = cyclesToRun();
     const int early = std::min (10, cycles);
-    double residentEarly = 0.0;
+    double residentEarly = 0.0, heapEarly = 0.0;
     int cyclesRun = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle)
     {
         ASSERT_TRUE (torture.runCycle (cycle - 1)) << findings.firstLoadFailure;
         cyclesRun = cycle;
         if (cycle == early)
+        {
             residentEarly = residentMegabytes();
+            heapEarly = heapInUseMegabytes();
+        }
         if (cycle % 100 == 0)
-            std::cout << "[ torture  ] cycle " << cycle << ", resident " << residentMegabytes() << " MB, "
-                      << countThreads() << " threads" << std::endl;
+            std::cout << "[ torture  ] cycle " << cycle << ", resident " << residentMegabytes() << " MB, heap in use "
+                      << heapInUseMegabytes() << " MB, " << countThreads() << " threads" << std::endl;
     }
-    const double residentLast = residentMegabytes();
+    const double residentLast = residentMegabytes(), heapLast = heapInUseMegabytes();
 
     // Threads a plug-in ends as its last instance goes may take a moment to finish.
     int threadsAfter = countThreads();
@@ -444,7 +461,8 @@ TEST (LifecycleTorture, aHostPaysNothingForAThousandLivesOfThePlugin)
               << findings.lateFirstBlocks << ", reported latencies " << findings.reportedLatencies << ", "
               << findings.editorsOpened << " editors, " << findings.controlSteps << " control steps; threads "
               << threadsBefore << " before, " << threadsAfter << " after; resident " << residentEarly << " MB at cycle "
-              << early << ", " << residentLast << " MB at cycle " << cyclesRun << std::endl;
+              << early << ", " << residentLast << " MB at cycle " << cyclesRun << "; heap in use " << heapEarly
+              << " MB, then " << heapLast << " MB" << std::endl;
 
     EXPECT_EQ (findings.absurdSamples, 0) << "non-finite or above +24 dBFS, first: " << findings.firstAbsurd;
     EXPECT_EQ (findings.lateFirstBlocks, 0) << findings.firstLate;
