@@ -2,14 +2,16 @@
 # Ardour, counted: Debian's Ardour (its Lua session tool, dummy backend) runs one session cycle
 # after another (insert the plug-in, set it, export, save, reopen, export, close) with NIMBREL's
 # LV2 and VST3 builds, with a peer plug-in from Debian (Calf Reverb) in its place, and with no
-# plug-in at all (what Ardour does on its own), while stress-ng keeps both cores busy. Each run's crash (with its stack), absurd samples (not finite or
-# above +24 dBFS) and late exports (the cross-correlation lag against the render expected from the
-# known input) are counted per plug-in. Not part of the test command: it takes long, and what it
-# counts includes the host's own faults.
+# plug-in at all (what Ardour does on its own), while stress-ng keeps both cores busy. Each run's
+# crash or hang (with its stacks), absurd samples (not finite or above +24 dBFS) and late exports
+# (the cross-correlation lag against the render expected from the known input) are counted per
+# plug-in. Not part of the test command: it takes long, and what it counts includes the host's own
+# faults.
 #   scripts/ardour-cycles.sh [runs] [lv2|vst3|peer|none ...]   default: 50 runs of each
 #   NIMBREL_ARDOUR_LOAD=0 scripts/ardour-cycles.sh ...      without stress-ng
-# Works in build/ardour-cycles/ (a private home, the sessions, one log per run) and prints the
-# table at the end; the build folder is that of scripts/test.sh (NIMBREL_BUILD_DIR).
+# Works in build/ardour-cycles/ (or NIMBREL_ARDOUR_WORK: a private home, the sessions, one log per
+# run) and prints the table at the end; the build folder is that of scripts/test.sh
+# (NIMBREL_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +21,7 @@ shift || true
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(lv2 vst3 peer none)
 build_dir=${NIMBREL_BUILD_DIR:-build}
-work=$root/$build_dir/ardour-cycles
+work=${NIMBREL_ARDOUR_WORK:-$root/$build_dir/ardour-cycles}
 load=${NIMBREL_ARDOUR_LOAD:-1}
 period=${NIMBREL_ARDOUR_PERIOD:-64}
 # A run that has not ended by then hangs: gdb interrupts it and prints its stacks.
@@ -123,20 +125,25 @@ for ((run = 1; run <= runs; run++)); do
         if grep -q "received signal SIGINT" "$dir/log"; then
             hangs[$kind]=$((hangs[$kind] + 1))
             line+=" HANG after ${run_limit} s, main thread in:"
-            line+=" $(sed -n '/^Thread 1 (/,/^$/p' "$dir/log" | grep -o ' in [^ ]*' | head -8 | tr -d '\n')"
+            line+="$(sed -n '/^Thread 1 (/,/^$/p' "$dir/log" | grep -o ' in [^ ]*' | grep -v ' in _' | head -6 |
+                sed 's/^ in / /' | tr -d '\n' || true)"
         elif grep -q "received signal\|exited with code\|Program terminated" "$dir/log" ||
             ! grep -q "^cycle done" "$dir/log"; then
             crashes[$kind]=$((crashes[$kind] + 1))
             line+=" CRASH ($(grep -m1 "received signal\|exited with code\|Program terminated" "$dir/log" || echo "status $status"))"
-            line+=" $(grep -m1 -A6 "received signal" "$dir/log" | tail -n +2 | grep -o ' in [^ ]*' | tr -d '\n')"
+            line+=" in$(sed -n '/^Thread 1 (/,/^$/p' "$dir/log" | grep -o ' in [^ ]*' | grep -v ' in _\| in raise\| in abort' |
+                head -6 | sed 's/^ in / /' | tr -d '\n' || true)"
         fi
         for export in first reopened; do
             if [ ! -f "$dir/out/$export.wav" ]; then
                 line+=" $export:missing"
                 continue
             fi
-            read -r bad lag correlation < <(/usr/bin/python3 scripts/ardour/wavs.py check "$dir/out/$export.wav" \
-                "$work/expected-$kind.wav")
+            if ! read -r bad lag correlation < <(/usr/bin/python3 scripts/ardour/wavs.py check \
+                "$dir/out/$export.wav" "$work/expected-$kind.wav"); then
+                line+=" $export:unreadable"
+                continue
+            fi
             line+=" $export: absurd $bad, lag $lag ($correlation)"
             [ "$bad" = 0 ] || absurd[$kind]=$((absurd[$kind] + 1))
             [ "$lag" = 0 ] || late[$kind]=$((late[$kind] + 1))
