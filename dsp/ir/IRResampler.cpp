@@ -20,8 +20,10 @@ double chebyshev (int order, double y)
 }
 
 // The hot loops are compiled for AVX-512, AVX2 and the baseline instruction set, and the loader
-// picks the widest the processor offers (the package targets baseline x86-64).
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+// picks the widest the processor offers (the package targets baseline x86-64). The sanitizer and
+// fuzzing builds that instrument the loader's resolvers turn this off (CMakeLists.txt).
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) &&                          \
+    !defined(NIMBREL_NO_VECTOR_CLONES)
 #define NIMBREL_RESAMPLER_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
 #else
 #define NIMBREL_RESAMPLER_CLONES

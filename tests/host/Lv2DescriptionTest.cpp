@@ -431,6 +431,9 @@ public:
         in->atom.size = sizeof (LV2_Atom_Sequence_Body);
     }
 
+    /** The latency the plug-in reported through its latency port in the last run; NaN without one. */
+    float reportedLatency() const { return latencyPort < controls.size() ? controls[latencyPort] : NAN; }
+
     /** The parameter values in the state the plug-in saves, by parameter ID. */
     std::map<std::string, float> savedValues()
     {
@@ -488,6 +491,12 @@ private:
                 buffer = &(controls[index] = std::isnan (defaults[index]) ? 0.0f : defaults[index]);
             lilv_instance_connect_port (instance, index, buffer);
         }
+        // A value no plug-in reports, so that a port never written shows.
+        if (lilv_plugin_has_latency (plugin))
+        {
+            latencyPort = lilv_plugin_get_latency_port_index (plugin);
+            controls[latencyPort] = -1.0f;
+        }
         auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
         in->atom = {sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence)};
         in->body = {0, 0};
@@ -510,6 +519,7 @@ private:
     std::vector<std::vector<float>> audioBuffers;
     std::vector<float*> inputs, outputs;
     std::vector<float> controls;
+    uint32_t latencyPort = UINT32_MAX;
     std::vector<uint64_t> atomIn = std::vector<uint64_t> (2048), atomOut = std::vector<uint64_t> (2048);
 };
 
@@ -886,6 +896,33 @@ TEST_F (Lv2Description, preparesForTheHostsNominalBlockLength)
     const auto prepared8192 = play (longBlocks);
     ASSERT_EQ (prepared8192.size(), expected.size());
     EXPECT_NE (prepared8192, expected) << "the layouts must differ for the comparison to tell";
+}
+
+// Hosts read the latency port after the first run and align the plug-in's output by it (Ardour
+// does so before a session's first export): it must read 0 from that run on, whatever the host
+// offers, and the impulse of that run must come out in it.
+TEST_F (Lv2Description, reportsNoLatencyFromTheFirstRun)
+{
+    ASSERT_NE (plugin, nullptr);
+    const std::pair<const char*, HostOffers> hosts[] = {
+        {"Ardour: 64-sample periods, a maximum of 8192", {true, 64, true, 64, true, true, 8192}},
+        {"bounded 512", {true, 0, true, 512}},
+        {"one sample", {true, 0, true, 1}},
+        {"no bound, no lengths", {false, 0, true, 4096}},
+        {"no features, no message ports (lv2apply)", {false, 0, false, 1024, false, false}},
+    };
+    for (const auto& [name, host] : hosts)
+    {
+        SCOPED_TRACE (name);
+        Lv2Instance instance (world, plugin, host);
+        ASSERT_TRUE (instance.loaded());
+        ASSERT_EQ (instance.reportedLatency(), -1.0f) << "the bundle names a latency port";
+        std::vector<float> impulse ((size_t)host.runLength, 0.0f);
+        impulse[0] = 0.5f;
+        const auto out = instance.play (impulse);
+        EXPECT_EQ (instance.reportedLatency(), 0.0f);
+        EXPECT_GT (std::abs (out[0]), 0.01f) << "the dry impulse comes out at once";
+    }
 }
 
 // Hosts list the factory programs as the bundle's presets, by the programs' names, and a preset
