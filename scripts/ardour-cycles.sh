@@ -9,6 +9,9 @@
 # faults.
 #   scripts/ardour-cycles.sh [runs] [lv2|vst3|peer|none ...]   default: 50 runs of each
 #   NIMBREL_ARDOUR_LOAD=0 scripts/ardour-cycles.sh ...      without stress-ng
+#   NIMBREL_ARDOUR_MEMCHECK=1 scripts/ardour-cycles.sh ...  under Valgrind's memcheck instead of gdb:
+#       every invalid read, write or free with the stacks of the access and of the block's
+#       allocation and release, which tells whose code damaged the heap (slow: give few runs)
 # Works in build/ardour-cycles/ (or NIMBREL_ARDOUR_WORK: a private home, the sessions, one log per
 # run) and prints the table at the end; the build folder is that of scripts/test.sh
 # (NIMBREL_BUILD_DIR).
@@ -25,11 +28,12 @@ work=${NIMBREL_ARDOUR_WORK:-$root/$build_dir/ardour-cycles}
 load=${NIMBREL_ARDOUR_LOAD:-1}
 period=${NIMBREL_ARDOUR_PERIOD:-64}
 # A run that has not ended by then hangs: gdb interrupts it and prints its stacks.
-run_limit=${NIMBREL_ARDOUR_RUN_LIMIT:-300}
+memcheck=${NIMBREL_ARDOUR_MEMCHECK:-0}
+run_limit=${NIMBREL_ARDOUR_RUN_LIMIT:-$([ "$memcheck" != 0 ] && echo 3600 || echo 300)}
 export_preset=5d7c2b6e-4f1a-4c3b-9a8e-6b0e2f9d1c35
 peer_uri=http://calf.sourceforge.net/plugins/Reverb
 
-./scripts/setup.sh ardour calf-plugins lilv-utils stress-ng python3-numpy gdb
+./scripts/setup.sh ardour calf-plugins lilv-utils stress-ng python3-numpy gdb valgrind
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBREL_WARNINGS_AS_ERRORS=ON
 fi
@@ -92,6 +96,14 @@ fi
 # The session tool itself, under gdb so that a crash leaves its stacks.
 ardour_env=(LD_LIBRARY_PATH=/usr/lib/ardour7 ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7
             ARDOUR_DLL_PATH=/usr/lib/ardour7 VAMP_PATH=/usr/lib/ardour7/vamp)
+if [ "$memcheck" != 0 ]; then
+    # Only what damages memory: Ardour's libraries read uninitialised values by the thousand.
+    runner=(valgrind --tool=memcheck --undef-value-errors=no --leak-check=no --num-callers=40
+            --error-limit=no --log-file=/dev/stderr --)
+else
+    runner=(gdb -q -batch -nx -ex "handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 SIG34 nostop noprint pass"
+            -ex run -ex "info threads" -ex "thread apply all bt 30" --args)
+fi
 declare -A crashes hangs absurd late done
 summary=$work/summary.txt
 : >"$summary"
@@ -116,10 +128,8 @@ for ((run = 1; run <= runs; run++)); do
             NIMBREL_ARDOUR_PRESET="${plugin[2]}" NIMBREL_ARDOUR_PARAMS="${plugin[3]}" \
             NIMBREL_ARDOUR_EXPORT_PRESET=$export_preset NIMBREL_ARDOUR_EXPORT_DIR="$dir/out" \
             NIMBREL_ARDOUR_PERIOD="$period" \
-            timeout -s INT -k 60 "$run_limit" gdb -q -batch -nx \
-                -ex "handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 SIG34 nostop noprint pass" \
-                -ex run -ex "info threads" -ex "thread apply all bt 30" \
-                --args /usr/lib/ardour7/luasession scripts/ardour/cycle.lua >"$dir/log" 2>&1 || status=$?
+            timeout -s INT -k 60 "$run_limit" "${runner[@]}" \
+                /usr/lib/ardour7/luasession scripts/ardour/cycle.lua >"$dir/log" 2>&1 || status=$?
         done[$kind]=$((done[$kind] + 1))
         line="$kind run $run:"
         if grep -q "received signal SIGINT" "$dir/log"; then
@@ -133,6 +143,14 @@ for ((run = 1; run <= runs; run++)); do
             line+=" CRASH ($(grep -m1 "received signal\|exited with code\|Program terminated" "$dir/log" || echo "status $status"))"
             line+=" in$(sed -n '/^Thread 1 (/,/^$/p' "$dir/log" | grep -o ' in [^ ]*' | grep -v ' in _\| in raise\| in abort' |
                 head -6 | sed 's/^ in / /' | tr -d '\n' || true)"
+        fi
+        if [ "$memcheck" != 0 ]; then
+            # Each report is a block of lines between empty ones; one that names a frame in the
+            # plug-in's binaries (its stack, or its block's allocation or release) is NIMBREL's.
+            line+=" memcheck: $(sed 's/^==[0-9]*== \{0,1\}//' "$dir/log" | awk -v RS= '
+                /^(Invalid|Mismatched|Source and destination overlap|Syscall param)/ {
+                    all++; if (/NIMBREL/) ours++ }
+                END { printf "%d reports, %d with a NIMBREL frame", all, ours }')"
         fi
         for export in first reopened; do
             if [ ! -f "$dir/out/$export.wav" ]; then
@@ -150,7 +168,8 @@ for ((run = 1; run <= runs; run++)); do
         done
         echo "$line" | tee -a "$summary"
         # Keep what shows a fault; the rest only costs disk.
-        if [[ "$line" != *CRASH* && "$line" != *missing* && "$line" == *"absurd 0, lag 0 "*"absurd 0, lag 0 "* ]]; then
+        if [[ "$line" != *CRASH* && "$line" != *missing* && "$line" == *"absurd 0, lag 0 "*"absurd 0, lag 0 "* &&
+              "$line" != *"memcheck: "[1-9]* ]]; then
             rm -rf "$dir"
         fi
     done
