@@ -3,7 +3,8 @@
 # after another (insert the plug-in, set it, export, save, reopen, export, close) with NIMBREL's
 # LV2 and VST3 builds, with a peer plug-in from Debian (Calf Reverb) in its place, and with no
 # plug-in at all (what Ardour does on its own), while stress-ng keeps both cores busy. Each run's
-# crash or hang (with its stacks), absurd samples (not finite or above +24 dBFS) and late exports
+# crash or hang (with its stacks; a crash is NIMBREL's when the thread that took the signal has a
+# frame in its binaries), absurd samples (not finite or above +24 dBFS) and late exports
 # (the cross-correlation lag against the render expected from the known input) are counted per
 # plug-in. Not part of the test command: it takes long, and what it counts includes the host's own
 # faults.
@@ -104,11 +105,11 @@ else
     runner=(gdb -q -batch -nx -ex "handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 SIG34 nostop noprint pass"
             -ex run -ex "info threads" -ex "thread apply all bt 30" --args)
 fi
-declare -A crashes hangs absurd late done
+declare -A crashes ours hangs absurd late done
 summary=$work/summary.txt
 : >"$summary"
 for kind in "${kinds[@]}"; do
-    crashes[$kind]=0 hangs[$kind]=0 absurd[$kind]=0 late[$kind]=0 done[$kind]=0
+    crashes[$kind]=0 ours[$kind]=0 hangs[$kind]=0 absurd[$kind]=0 late[$kind]=0 done[$kind]=0
 done
 for ((run = 1; run <= runs; run++)); do
     for kind in "${kinds[@]}"; do
@@ -141,8 +142,16 @@ for ((run = 1; run <= runs; run++)); do
             ! grep -q "^cycle done" "$dir/log"; then
             crashes[$kind]=$((crashes[$kind] + 1))
             line+=" CRASH ($(grep -m1 "received signal\|exited with code\|Program terminated" "$dir/log" || echo "status $status"))"
-            line+=" in$(sed -n '/^Thread 1 (/,/^$/p' "$dir/log" | grep -o ' in [^ ]*' | grep -v ' in _\| in raise\| in abort' |
+            # The stack of the thread that took the signal; one with a frame in the plug-in's
+            # binaries is counted as NIMBREL's.
+            crashed=$(grep -m1 -o '^Thread [0-9]* "[^"]*" received signal' "$dir/log" | cut -d' ' -f2 || true)
+            stack=$(sed -n "/^Thread ${crashed:-1} (/,/^\$/p" "$dir/log")
+            line+=" in$(grep -o ' in [^ ]*' <<<"$stack" | grep -v ' in _\| in raise\| in abort' |
                 head -6 | sed 's/^ in / /' | tr -d '\n' || true)"
+            if grep -q NIMBREL <<<"$stack"; then
+                ours[$kind]=$((ours[$kind] + 1))
+                line+=" (a NIMBREL frame)"
+            fi
         fi
         if [ "$memcheck" != 0 ]; then
             # Each report is a block of lines between empty ones; one that names a frame in the
@@ -176,9 +185,10 @@ for ((run = 1; run <= runs; run++)); do
 done
 
 echo
-printf '%-6s %6s %8s %6s %15s %13s\n' plugin runs crashes hangs "absurd exports" "late exports" | tee -a "$summary"
+printf '%-6s %6s %8s %11s %6s %15s %13s\n' plugin runs crashes "in NIMBREL" hangs "absurd exports" "late exports" |
+    tee -a "$summary"
 for kind in "${kinds[@]}"; do
-    printf '%-6s %6d %8d %6d %15d %13d\n' "$kind" "${done[$kind]}" "${crashes[$kind]}" "${hangs[$kind]}" \
-        "${absurd[$kind]}" "${late[$kind]}" | tee -a "$summary"
+    printf '%-6s %6d %8d %11d %6d %15d %13d\n' "$kind" "${done[$kind]}" "${crashes[$kind]}" "${ours[$kind]}" \
+        "${hangs[$kind]}" "${absurd[$kind]}" "${late[$kind]}" | tee -a "$summary"
 done
 echo "(two exports per run; logs of runs with a finding in $work/runs)"
