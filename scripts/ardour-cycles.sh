@@ -28,7 +28,8 @@ build_dir=${NIMBREL_BUILD_DIR:-build}
 work=${NIMBREL_ARDOUR_WORK:-$root/$build_dir/ardour-cycles}
 load=${NIMBREL_ARDOUR_LOAD:-1}
 period=${NIMBREL_ARDOUR_PERIOD:-64}
-# A run that has not ended by then hangs: gdb interrupts it and prints its stacks.
+# A run that has not ended by then hangs: gdb interrupts it and prints its stacks (under memcheck
+# the interrupted run counts as a crash, without stacks).
 memcheck=${NIMBREL_ARDOUR_MEMCHECK:-0}
 run_limit=${NIMBREL_ARDOUR_RUN_LIMIT:-$([ "$memcheck" != 0 ] && echo 3600 || echo 300)}
 export_preset=5d7c2b6e-4f1a-4c3b-9a8e-6b0e2f9d1c35
@@ -94,7 +95,7 @@ if [ "$load" != 0 ]; then
     trap 'kill "$stressor" 2>/dev/null || true; wait "$stressor" 2>/dev/null || true' EXIT
 fi
 
-# The session tool itself, under gdb so that a crash leaves its stacks.
+# The session tool itself, under gdb so that a crash leaves its stacks, or under memcheck.
 ardour_env=(LD_LIBRARY_PATH=/usr/lib/ardour7 ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7
             ARDOUR_DLL_PATH=/usr/lib/ardour7 VAMP_PATH=/usr/lib/ardour7/vamp)
 if [ "$memcheck" != 0 ]; then
